@@ -1,0 +1,17 @@
+#pragma once
+
+#include "digitcell.h"
+#include "drawingsurface.h"
+#include "ledstyle.h"
+
+#include <QString>
+
+namespace Tarvelink {
+
+// Paints one character into a cell, unlit segments in LedOffColor and lit ones
+// in LitColor, in the table's order. Returns 1, or 0 (nothing painted) for a
+// character outside the table or a string of another length than one.
+int DrawGlyph(DrawingSurface &surface, const DigitCell &cell, const QString &character,
+              const LedStyle &style);
+
+} // namespace Tarvelink

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "linesettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace Tarvelink {
+
+class CommBackend;
+
+// The serial control: the members the terminal needs of a COM port, over a
+// device path (Qt SerialPort), the in-process loopback "loop://" or a raw TCP
+// device server "socket://HOST:PORT". Port n is looked up in [Ports] of the
+// settings file given at construction. Every failure raises Error with a
+// description.
+class MSComm : public QObject {
+    Q_OBJECT
+public:
+    explicit MSComm(QString portMapPath, QObject *parent = nullptr);
+    ~MSComm() override;
+
+    // Used at the next opening; a number below 1 raises Error.
+    void setCommPort(qint16 port);
+    qint16 commPort() const { return m_commPort; }
+
+    // Refused texts raise Error; the text is kept unchanged.
+    void setSettings(const QString &text);
+    QString settings() const { return m_settingsText; }
+
+    bool portOpen() const;
+    // true opens with the current CommPort and Settings (raises when it
+    // cannot); false closes and drops whatever was waiting.
+    void setPortOpen(bool open);
+
+    int inBufferCount() const;
+    // Every waiting byte, in order of arrival; removes them.
+    QByteArray input();
+
+    // A text goes out as Windows-1252 bytes, an array byte for byte. A closed
+    // port or a failed write raises Error.
+    void output(const QString &text);
+    void output(const QByteArray &bytes);
+
+    // Bytes handed to output() that have not left yet; file sending keeps this
+    // under a small bound so memory stays flat.
+    qint64 outBufferCount() const;
+
+    // The device node behind the open port, for diagnostics and tests.
+    QString deviceText() const { return m_deviceText; }
+
+signals:
+    // New bytes wait to be read.
+    void OnComm();
+    // The device went away (pty far end closed, peer disconnected, adapter
+    // pulled). The port has been closed already; raised once per opening.
+    void DeviceLost(const QString &description);
+
+private:
+    void handleBackendLost(const QString &description);
+
+    QString m_portMapPath;
+    qint16 m_commPort = 1;
+    QString m_settingsText = QStringLiteral("9600,n,8,1");
+    LineSettings m_lineSettings;
+    QString m_deviceText;
+    std::unique_ptr<CommBackend> m_backend;
+};
+
+} // namespace Tarvelink

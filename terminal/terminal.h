@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dialogs.h"
+#include "logmodel.h"
+#include "mscomm.h"
+#include "sendtimer.h"
+#include "shellview.h"
+
+#include <QObject>
+#include <QString>
+
+namespace Tarvelink {
+
+// The settings file path rule: the executable's folder, a "/" appended unless
+// it ends with one, the executable's name without its extension, ".ini".
+QString SettingsFilePath(const QString &exeFolder, const QString &exeFileName);
+
+// The terminal logic of the main window: the six settings, Sending and
+// Receiving, the log, Timer1 and MSComm1, and the event procedures of the
+// receive and send paths, the settings dialog, file sending and record saving.
+// Form1 owns one and forwards its menu commands here.
+class Terminal : public QObject {
+    Q_OBJECT
+public:
+    Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent = nullptr);
+    ~Terminal() override;
+
+    // Start-up after the window has sized its toolbar table: flags and state
+    // display, timer off, settings file read, port opened. Returns false when
+    // the settings file is missing (its box has been shown; the run must end
+    // without showing the window or writing the file).
+    bool Form_Load();
+    // Shut-down: ends a transfer in progress, closes the port, writes the
+    // settings file.
+    void Form_Unload();
+
+    void mnuSend_Click();
+    void mnuReceive_Click();
+    void mnuClear_Click();
+    void List1_Click();
+    void mnuSetting_Click();
+    void mnuSendFile_Click();
+    void mnuSaveRecord_Click();
+
+    bool Sending() const { return m_sending; }
+    bool Receiving() const { return m_receiving; }
+    bool Transferring() const { return m_transferring; }
+
+    LogModel &Log() { return m_log; }
+    MSComm &Comm() { return m_comm; }
+    SendTimer &Timer1() { return m_timer; }
+    const QString &settingsPath() const { return m_settingsPath; }
+
+    // The six settings, in memory for the whole run.
+    qint32 Port = 0;
+    QString BordRate;
+    QString SendStr;
+    qint32 AutoClear = 0;
+    qint32 ClearLines = 0;
+    qint32 LineBytes = 0;
+
+    // Public for the tests of the line builder and the send parser.
+    enum class Direction { Received, Sent };
+    void AddBytesToLog(Direction direction, QByteArrayView bytes);
+    void SendOnce();
+    QString NextToken(const QString &text, const QString &delimiter);
+    void SendFile(const QString &path);
+    void ShowSendProgress(float fraction);
+    void WriteRecordFile(const QString &path);
+    void WriteSettingsFile();
+
+private:
+    void MSComm1_OnComm();
+    void Timer1_Timer();
+
+    ShellView &m_shell;
+    Dialogs &m_dialogs;
+    QString m_settingsPath;
+    MSComm m_comm;
+    SendTimer m_timer;
+    LogModel m_log;
+    bool m_sending = false;
+    bool m_receiving = true;
+    bool m_transferring = false;
+    QString m_tokenRemainder;
+};
+
+} // namespace Tarvelink
