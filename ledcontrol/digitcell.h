@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
+#include <limits>
 
 namespace Tarvelink {
 
@@ -15,7 +17,14 @@ struct DigitCell {
     qint32 Height = 0;
     QString Char; // the character last drawn into the cell; never read back
 
-    Rect rect() const { return {Left, Top, Left + Width, Top + Height}; }
+    // Right and bottom pinned to the 32-bit range rather than wrapping.
+    Rect rect() const { return {Left, Top, Edge(Left, Width), Edge(Top, Height)}; }
+
+private:
+    static qint32 Edge(qint32 start, qint32 extent) {
+        return qint32(std::clamp<qint64>(qint64(start) + extent, std::numeric_limits<qint32>::min(),
+                                         std::numeric_limits<qint32>::max()));
+    }
 };
 
 } // namespace Tarvelink
