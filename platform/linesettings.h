@@ -8,8 +8,8 @@ namespace Tarvelink {
 // The line settings text "baud,parity,data,stop", for example "9600,n,8,1".
 struct LineSettings {
     qint32 baudRate = 9600;
-    char parity = 'n'; // n, e, o, m, s
-    int dataBits = 8;  // 5 to 8
+    char parity = 'n';        // n, e, o, m, s
+    int dataBits = 8;         // 5 to 8
     int stopBitsTimesTwo = 2; // 2, 3 (1.5) or 4
     friend bool operator==(const LineSettings &, const LineSettings &) = default;
 };

@@ -60,6 +60,7 @@ signals:
 
 private:
     void handleBackendLost(const QString &description);
+    void dropBackend();
 
     QString m_portMapPath;
     qint16 m_commPort = 1;

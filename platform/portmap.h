@@ -10,8 +10,8 @@ namespace Tarvelink {
 struct DeviceSpec {
     enum class Kind { Path, Loop, Socket };
     Kind kind = Kind::Path;
-    QString path;  // Kind::Path
-    QString host;  // Kind::Socket
+    QString path; // Kind::Path
+    QString host; // Kind::Socket
     quint16 tcpPort = 0;
     friend bool operator==(const DeviceSpec &, const DeviceSpec &) = default;
 };

@@ -12,8 +12,7 @@ namespace Tarvelink {
 // characters (bufferSize counts the terminating NUL). A missing or unreadable
 // file gives defaultValue.
 QString GetPrivateProfileString(const QString &section, const QString &key,
-                                const QString &defaultValue, int bufferSize,
-                                const QString &path);
+                                const QString &defaultValue, int bufferSize, const QString &path);
 
 // Replaces one key (or adds it, and the section, and the file), keeping every
 // other line, section and comment. The new file is written beside the old one

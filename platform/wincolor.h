@@ -12,7 +12,9 @@ using WinColor = quint32;
 constexpr WinColor RGBColor(int r, int g, int b) {
     return WinColor(r & 0xFF) | (WinColor(g & 0xFF) << 8) | (WinColor(b & 0xFF) << 16);
 }
-constexpr WinColor SystemColor(int index) { return 0x80000000u | WinColor(index & 0xFF); }
+constexpr WinColor SystemColor(int index) {
+    return 0x80000000u | WinColor(index & 0xFF);
+}
 
 constexpr int COLOR_MENU = 4;
 constexpr int COLOR_MENUTEXT = 7;

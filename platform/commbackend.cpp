@@ -1,0 +1,152 @@
+#include "commbackend.h"
+
+#include "errors.h"
+
+#include <QMetaObject>
+
+namespace Tarvelink {
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 3000;
+
+QSerialPort::Parity ToParity(char parity) {
+    switch (parity) {
+    case 'e':
+        return QSerialPort::EvenParity;
+    case 'o':
+        return QSerialPort::OddParity;
+    case 'm':
+        return QSerialPort::MarkParity;
+    case 's':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::StopBits ToStopBits(int timesTwo) {
+    switch (timesTwo) {
+    case 3:
+        return QSerialPort::OneAndHalfStop;
+    case 4:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
+    }
+}
+
+} // namespace
+
+SerialBackend::SerialBackend(const QString &path) {
+    m_port.setPortName(path);
+    connect(&m_port, &QSerialPort::readyRead, this, &CommBackend::received);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialBackend::handleError);
+    connect(&m_port, &QSerialPort::readChannelFinished, this, [this] {
+        reportLost(QStringLiteral("The device %1 was closed").arg(m_port.portName()));
+    });
+}
+
+void SerialBackend::open(const LineSettings &settings) {
+    if (!m_port.open(QIODevice::ReadWrite))
+        throw Error(m_port.errorString());
+    try {
+        configure(settings);
+    } catch (...) {
+        m_port.close();
+        throw;
+    }
+}
+
+void SerialBackend::close() {
+    m_lost = true;
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialBackend::apply(const LineSettings &settings) {
+    configure(settings);
+}
+
+void SerialBackend::configure(const LineSettings &settings) {
+    const bool ok = m_port.setBaudRate(settings.baudRate) &&
+                    m_port.setParity(ToParity(settings.parity)) &&
+                    m_port.setDataBits(QSerialPort::DataBits(settings.dataBits)) &&
+                    m_port.setStopBits(ToStopBits(settings.stopBitsTimesTwo)) &&
+                    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        throw Error(m_port.errorString());
+}
+
+void SerialBackend::write(const QByteArray &bytes) {
+    if (m_port.write(bytes) != bytes.size())
+        throw Error(m_port.errorString());
+}
+
+void SerialBackend::handleError(QSerialPort::SerialPortError error) {
+    // A failed read leaves the read notifier armed on a hung-up tty, so both
+    // kinds end the opening; anything else is reported where it happens.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        reportLost(m_port.errorString());
+}
+
+void SerialBackend::reportLost(const QString &description) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    emit lost(description);
+}
+
+void LoopBackend::write(const QByteArray &bytes) {
+    m_buffer.append(bytes);
+    if (m_announcing || bytes.isEmpty())
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(this, &LoopBackend::announce, Qt::QueuedConnection);
+}
+
+void LoopBackend::announce() {
+    m_announcing = false;
+    if (!m_buffer.isEmpty())
+        emit received();
+}
+
+SocketBackend::SocketBackend(const QString &host, quint16 port) : m_host(host), m_tcpPort(port) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, &CommBackend::received);
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        reportLost(QStringLiteral("The connection to %1:%2 was closed").arg(m_host).arg(m_tcpPort));
+    });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            reportLost(m_socket.errorString());
+    });
+}
+
+void SocketBackend::open(const LineSettings &) {
+    m_socket.connectToHost(m_host, m_tcpPort);
+    if (!m_socket.waitForConnected(ConnectTimeoutMs)) {
+        const QString description = m_socket.errorString();
+        m_socket.abort();
+        throw Error(description);
+    }
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void SocketBackend::close() {
+    m_lost = true;
+    m_socket.abort();
+}
+
+void SocketBackend::write(const QByteArray &bytes) {
+    if (m_socket.write(bytes) != bytes.size())
+        throw Error(m_socket.errorString());
+}
+
+void SocketBackend::reportLost(const QString &description) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    emit lost(description);
+}
+
+} // namespace Tarvelink

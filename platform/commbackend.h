@@ -1,0 +1,94 @@
+#pragma once
+
+#include "linesettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTcpSocket>
+
+namespace Tarvelink {
+
+// What MSComm needs of one open device. open() and write() raise Error;
+// lost() is emitted when the device goes away and is not emitted again.
+class CommBackend : public QObject {
+    Q_OBJECT
+public:
+    virtual void open(const LineSettings &settings) = 0;
+    virtual void close() = 0;
+    virtual void apply(const LineSettings &settings) = 0;
+    virtual qint64 bytesWaiting() const = 0;
+    virtual QByteArray takeAll() = 0;
+    virtual void write(const QByteArray &bytes) = 0;
+    virtual qint64 bytesToWrite() const = 0;
+
+signals:
+    void received();
+    void lost(const QString &description);
+};
+
+// A tty device through Qt SerialPort.
+class SerialBackend : public CommBackend {
+    Q_OBJECT
+public:
+    explicit SerialBackend(const QString &path);
+    void open(const LineSettings &settings) override;
+    void close() override;
+    void apply(const LineSettings &settings) override;
+    qint64 bytesWaiting() const override { return m_port.bytesAvailable(); }
+    QByteArray takeAll() override { return m_port.readAll(); }
+    void write(const QByteArray &bytes) override;
+    qint64 bytesToWrite() const override { return m_port.bytesToWrite(); }
+
+private:
+    void configure(const LineSettings &settings);
+    void handleError(QSerialPort::SerialPortError error);
+    void reportLost(const QString &description);
+
+    QSerialPort m_port;
+    bool m_lost = false;
+};
+
+// Hands every byte written back as received, from the event loop.
+class LoopBackend : public CommBackend {
+    Q_OBJECT
+public:
+    void open(const LineSettings &) override {}
+    void close() override { m_buffer.clear(); }
+    void apply(const LineSettings &) override {}
+    qint64 bytesWaiting() const override { return m_buffer.size(); }
+    QByteArray takeAll() override { return std::exchange(m_buffer, QByteArray()); }
+    void write(const QByteArray &bytes) override;
+    qint64 bytesToWrite() const override { return 0; }
+
+private:
+    void announce();
+
+    QByteArray m_buffer;
+    bool m_announcing = false;
+};
+
+// Raw TCP to a serial device server; line settings stay with the server.
+class SocketBackend : public CommBackend {
+    Q_OBJECT
+public:
+    SocketBackend(const QString &host, quint16 port);
+    void open(const LineSettings &settings) override;
+    void close() override;
+    void apply(const LineSettings &) override {}
+    qint64 bytesWaiting() const override { return m_socket.bytesAvailable(); }
+    QByteArray takeAll() override { return m_socket.readAll(); }
+    void write(const QByteArray &bytes) override;
+    qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+
+private:
+    void reportLost(const QString &description);
+
+    QString m_host;
+    quint16 m_tcpPort;
+    QTcpSocket m_socket;
+    bool m_lost = false;
+};
+
+} // namespace Tarvelink

@@ -1,0 +1,118 @@
+#include "mscomm.h"
+
+#include "ansi.h"
+#include "commbackend.h"
+#include "errors.h"
+#include "portmap.h"
+
+#include <limits>
+
+namespace Tarvelink {
+
+namespace {
+
+std::unique_ptr<CommBackend> MakeBackend(const DeviceSpec &spec) {
+    switch (spec.kind) {
+    case DeviceSpec::Kind::Loop:
+        return std::make_unique<LoopBackend>();
+    case DeviceSpec::Kind::Socket:
+        return std::make_unique<SocketBackend>(spec.host, spec.tcpPort);
+    case DeviceSpec::Kind::Path:
+        break;
+    }
+    return std::make_unique<SerialBackend>(spec.path);
+}
+
+} // namespace
+
+MSComm::MSComm(QString portMapPath, QObject *parent)
+    : QObject(parent), m_portMapPath(std::move(portMapPath)) {}
+
+MSComm::~MSComm() {
+    if (m_backend)
+        m_backend->close();
+}
+
+void MSComm::setCommPort(qint16 port) {
+    if (port < 1)
+        throw Error(QStringLiteral("Invalid port number %1").arg(port));
+    if (m_backend)
+        throw Error(QStringLiteral("Port already open"));
+    m_commPort = port;
+}
+
+void MSComm::setSettings(const QString &text) {
+    const LineSettings settings = ParseLineSettings(text);
+    if (m_backend)
+        m_backend->apply(settings);
+    m_lineSettings = settings;
+    m_settingsText = text;
+}
+
+bool MSComm::portOpen() const {
+    return m_backend != nullptr;
+}
+
+void MSComm::setPortOpen(bool open) {
+    if (!open) {
+        dropBackend();
+        return;
+    }
+    if (m_backend)
+        throw Error(QStringLiteral("Port already open"));
+    const QString device = DeviceForPort(m_commPort, m_portMapPath);
+    auto backend = MakeBackend(ParseDeviceSpec(device));
+    backend->open(m_lineSettings);
+    connect(backend.get(), &CommBackend::received, this, &MSComm::OnComm);
+    connect(backend.get(), &CommBackend::lost, this, &MSComm::handleBackendLost);
+    m_backend = std::move(backend);
+    m_deviceText = device;
+}
+
+int MSComm::inBufferCount() const {
+    if (!m_backend)
+        return 0;
+    return int(qMin<qint64>(m_backend->bytesWaiting(), std::numeric_limits<int>::max()));
+}
+
+QByteArray MSComm::input() {
+    return m_backend ? m_backend->takeAll() : QByteArray();
+}
+
+void MSComm::output(const QString &text) {
+    output(EncodeAnsi(text));
+}
+
+void MSComm::output(const QByteArray &bytes) {
+    if (!m_backend)
+        throw Error(QStringLiteral("Port is closed"));
+    m_backend->write(bytes);
+}
+
+qint64 MSComm::outBufferCount() const {
+    return m_backend ? m_backend->bytesToWrite() : 0;
+}
+
+void MSComm::handleBackendLost(const QString &description) {
+    CommBackend *lostBackend = m_backend.get();
+    // Bytes that arrived before the hang-up are still worth reading.
+    if (lostBackend && lostBackend->bytesWaiting() > 0)
+        emit OnComm();
+    if (!m_backend || m_backend.get() != lostBackend)
+        return;
+    dropBackend();
+    emit DeviceLost(description);
+}
+
+void MSComm::dropBackend() {
+    if (!m_backend)
+        return;
+    // The backend may be the sender of the signal being handled, so it is
+    // deleted once that emission has returned.
+    CommBackend *backend = m_backend.release();
+    disconnect(backend, nullptr, this, nullptr);
+    backend->close();
+    backend->deleteLater();
+}
+
+} // namespace Tarvelink
