@@ -1,0 +1,30 @@
+#include "ansi.h"
+#include "errors.h"
+#include "portmap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace Tarvelink;
+
+// Any [Ports] value is either refused or names a loopback, an absolute path
+// or a host with a port number.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    try {
+        const DeviceSpec spec = ParseDeviceSpec(DecodeAnsi(QByteArrayView(data, qsizetype(size))));
+        switch (spec.kind) {
+        case DeviceSpec::Kind::Path:
+            if (!spec.path.startsWith(u'/'))
+                std::abort();
+            break;
+        case DeviceSpec::Kind::Socket:
+            if (spec.host.isEmpty() || spec.tcpPort == 0)
+                std::abort();
+            break;
+        case DeviceSpec::Kind::Loop:
+            break;
+        }
+    } catch (const Error &) {
+    }
+    return 0;
+}
