@@ -6,13 +6,17 @@
 #include "sendtimer.h"
 #include "shellview.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 namespace Tarvelink {
 
 // The settings file path rule: the executable's folder, a "/" appended unless
-// it ends with one, the executable's name without its extension, ".ini".
+// it ends with one (a root folder already does), the executable's name
+// without its extension, ".ini". "/" is the Linux folder separator.
 QString SettingsFilePath(const QString &exeFolder, const QString &exeFileName);
 
 // The terminal logic of the main window: the six settings, Sending and
@@ -71,7 +75,22 @@ public:
 
 private:
     void MSComm1_OnComm();
+    void MSComm1_DeviceLost(const QString &description);
     void Timer1_Timer();
+
+    // The line builder; true when it refreshed the status bar.
+    bool BuildLines(Direction direction, QByteArrayView bytes);
+    void ApplyAutoClear();
+    // Reads one send value into byte; false after the too-large warning.
+    bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
+    // A box raised by a tick, a received block or the port itself. While one
+    // is open, later ones are not shown, so boxes never pile up. Returns false
+    // when the terminal was destroyed while the box was open.
+    bool ShowNotice(const QString &text, const QString &title, MsgIcon icon);
+    void EndTransfer();
+    // Lets the serial layer's output queue drain below a few KiB; false when
+    // the terminal was destroyed meanwhile.
+    bool DrainOutput();
 
     ShellView &m_shell;
     Dialogs &m_dialogs;
@@ -83,6 +102,16 @@ private:
     bool m_receiving = true;
     bool m_transferring = false;
     QString m_tokenRemainder;
+
+    bool m_unloaded = false;
+    bool m_inTick = false;
+    bool m_noticeOpen = false;
+    bool m_noticeFromTick = false;
+    QString m_lostNotice; // a lost device told once the open box is closed
+    std::unique_ptr<QFile> m_sendFile;
+    bool m_abortTransfer = false;
+    qint32 m_lastBarRight = -1;
+    QByteArray m_transferByte = QByteArray(1, '\0');
 };
 
 } // namespace Tarvelink

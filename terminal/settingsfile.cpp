@@ -1,0 +1,59 @@
+#include "settingsfile.h"
+
+#include "profile.h"
+#include "terminal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace Tarvelink {
+
+QString SettingsFilePath(const QString &exeFolder, const QString &exeFileName) {
+    QString path = exeFolder;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path + QFileInfo(exeFileName).completeBaseName() + QStringLiteral(".ini");
+}
+
+bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QString, QString>> &keys,
+                      const QString &path) {
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return false;
+
+    QTemporaryFile staging(path + QStringLiteral(".saving-XXXXXX"));
+    if (!staging.open())
+        return false;
+    if (info.exists()) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray content = old.readAll();
+        if (old.error() != QFileDevice::NoError || staging.write(content) != content.size())
+            return false;
+        staging.setPermissions(old.permissions());
+    } else {
+        staging.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    if (!staging.flush())
+        return false;
+    staging.close();
+
+    for (const auto &[key, value] : keys) {
+        if (!WritePrivateProfileString(section, key, value, staging.fileName()))
+            return false;
+    }
+    // rename(2) replaces the old file in one step; QFile::rename would refuse
+    // an existing target.
+    if (std::rename(QFile::encodeName(staging.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0)
+        return false;
+    staging.setAutoRemove(false);
+    return true;
+}
+
+} // namespace Tarvelink

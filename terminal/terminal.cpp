@@ -1,0 +1,483 @@
+#include "terminal.h"
+
+#include "ansi.h"
+#include "errors.h"
+#include "frmsetting.h"
+#include "lineformat.h"
+#include "numeric.h"
+#include "profile.h"
+#include "settingsfile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <array>
+#include <cstring>
+
+namespace Tarvelink {
+
+namespace {
+
+const QString Section = QStringLiteral("Setting");
+
+constexpr QByteArrayView ReceivedPrefix("Received: ");
+constexpr QByteArrayView SentPrefix("Sending: ");
+// The longest prefix plus the widest byte text must fit one log line.
+constexpr qsizetype MaxBytesPerLine = (LogModel::MaxLineBytes - 16) / MaxByteTextSize;
+
+// The value buffer of one send holds indices 0 to 1024.
+constexpr int SendBufferSize = 1025;
+
+// File sending lets the serial layer hold no more than this before it waits
+// for the queue to drain, so memory stays flat and the bar shows what left.
+constexpr qint64 MaxQueuedOutput = 4096;
+
+QString ReadKey(const QString &key, int bufferSize, const QString &path) {
+    return GetPrivateProfileString(Section, key, QString(), bufferSize, path);
+}
+
+qint32 ReadWholeNumber(const QString &text) {
+    return ToInt32(ReadLeadingNumber(text));
+}
+
+} // namespace
+
+Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
+    : QObject(parent), m_shell(shell), m_dialogs(dialogs), m_settingsPath(std::move(settingsPath)),
+      m_comm(m_settingsPath) {
+    connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
+    connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
+    connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
+}
+
+Terminal::~Terminal() = default;
+
+bool Terminal::Form_Load() {
+    m_sending = false;
+    m_receiving = true;
+    m_shell.SetSendReceiveState();
+    m_timer.setEnabled(false);
+
+    const QString path = m_settingsPath;
+    if (!QFileInfo::exists(path)) {
+        m_dialogs.MessageBox(m_shell.Window(),
+                             QStringLiteral("Config File ") + path + QStringLiteral(" not found!"),
+                             QStringLiteral("Error"), MsgIcon::Error);
+        return false;
+    }
+
+    try {
+        const QString port = ReadKey(QStringLiteral("Port"), 3, path);
+        const QString bordRate = ReadKey(QStringLiteral("BordRate"), 20, path);
+        const QString sendStr = ReadKey(QStringLiteral("SendStr"), 1024, path);
+        const QString autoClear = ReadKey(QStringLiteral("AutoClear"), 10, path);
+        const QString clearLines = ReadKey(QStringLiteral("ClearLines"), 10, path);
+        const QString lineBytes = ReadKey(QStringLiteral("LineBytes"), 10, path);
+
+        Port = ReadWholeNumber(port);
+        BordRate = bordRate;
+        SendStr = sendStr;
+        AutoClear = ReadWholeNumber(autoClear);
+        ClearLines = ReadWholeNumber(clearLines);
+        if (ClearLines <= 0)
+            ClearLines = 1;
+        LineBytes = ReadWholeNumber(lineBytes);
+
+        m_comm.setCommPort(ToInt16(Port));
+        m_comm.setSettings(BordRate);
+        m_comm.setPortOpen(true);
+    } catch (const Error &) {
+        m_dialogs.MessageBox(m_shell.Window(),
+                             QStringLiteral("The comm port open error,check whether or not the "
+                                            "port is being used by another program") +
+                                 QChar(13) + QStringLiteral("Or modify config file ") + path +
+                                 QStringLiteral(" to set parameters!"),
+                             QStringLiteral("Error!"), MsgIcon::Error);
+    }
+    return true;
+}
+
+void Terminal::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    EndTransfer();
+    // Nothing may tick into a closed port once the window is gone.
+    m_timer.setEnabled(false);
+    try {
+        if (m_comm.portOpen())
+            m_comm.setPortOpen(false);
+    } catch (const Error &) {
+        return;
+    }
+    WriteSettingsFile();
+}
+
+void Terminal::WriteSettingsFile() {
+    try {
+        const std::vector<std::pair<QString, QString>> keys = {
+            {QStringLiteral("Port"), QString::number(Port)},
+            {QStringLiteral("BordRate"), BordRate},
+            {QStringLiteral("SendStr"), SendStr},
+            {QStringLiteral("AutoClear"), QString::number(AutoClear)},
+            {QStringLiteral("ClearLines"), QString::number(ClearLines)},
+            {QStringLiteral("LineBytes"), QString::number(LineBytes)},
+        };
+        // A write the file system refuses (read-only file, full disk) goes
+        // unnoticed; the file then stays the old one, whole.
+        WriteProfileKeys(Section, keys, m_settingsPath);
+    } catch (const Error &) {
+        m_dialogs.MessageBox(m_shell.Window(), QStringLiteral("Write Ini File Error"), QString(),
+                             MsgIcon::None);
+    }
+}
+
+// ---- receive path and log
+
+void Terminal::MSComm1_OnComm() {
+    if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
+        return;
+    const QByteArray block = m_comm.input();
+    QPointer<Terminal> self(this);
+    const bool refreshed = BuildLines(Direction::Received, block);
+    // A second refresh right after the line builder's would show the same
+    // picture; only a block the builder refused still needs one.
+    if (self && !refreshed)
+        m_shell.RefreshStatusBar();
+}
+
+void Terminal::MSComm1_DeviceLost(const QString &description) {
+    if (m_unloaded)
+        return;
+    if (m_noticeOpen) {
+        m_lostNotice = description;
+        return;
+    }
+    ShowNotice(description, QStringLiteral("Error!"), MsgIcon::Error);
+}
+
+void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
+    BuildLines(direction, bytes);
+}
+
+bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return false;
+    // A negative count from a hand-edited file is as unusable as 0.
+    if (LineBytes <= 0) {
+        ShowNotice(QStringLiteral("MaxCharsPerLine must exceed 0!"), QStringLiteral("Warning"),
+                   MsgIcon::Error);
+        return false;
+    }
+    const QByteArrayView prefix = direction == Direction::Received ? ReceivedPrefix : SentPrefix;
+    const qsizetype n = bytes.size();
+    const qsizetype perLine = qMin<qsizetype>(LineBytes, MaxBytesPerLine);
+    qsizetype linesLeft = LineCount(n, perLine);
+    const auto *in = reinterpret_cast<const quint8 *>(bytes.data());
+    qsizetype at = 0;
+    while (linesLeft > 0) {
+        // A log at its capacity starts afresh rather than refusing traffic.
+        if (m_log.count() >= LogModel::MaxLines)
+            m_log.clear();
+        const int batch = int(qMin<qsizetype>(linesLeft, LogModel::MaxLines - m_log.count()));
+        m_log.beginAppend(batch);
+        for (int row = 0; row < batch; ++row) {
+            const qsizetype take = qMin(perLine, n - at);
+            char *const start = m_log.lineBuffer(prefix.size() + take * MaxByteTextSize);
+            std::memcpy(start, prefix.data(), size_t(prefix.size()));
+            char *out = start + prefix.size();
+            const ByteText *last = nullptr;
+            for (qsizetype k = 0; k < take; ++k) {
+                last = &FormatByte(m_shell.DataType(), in[at + k]);
+                std::memcpy(out, last->chars.data(), MaxByteTextSize);
+                out += last->size;
+            }
+            at += take;
+            if (at == n)
+                out -= last->separator;
+            m_log.commitLine(out - start);
+        }
+        m_log.endAppend();
+        linesLeft -= batch;
+    }
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+    return true;
+}
+
+void Terminal::ApplyAutoClear() {
+    if (AutoClear == 1 && m_log.count() > ClearLines)
+        m_log.clear();
+}
+
+void Terminal::mnuReceive_Click() {
+    m_receiving = !m_receiving;
+    m_shell.SetSendReceiveState();
+}
+
+void Terminal::mnuClear_Click() {
+    m_log.clear();
+    m_shell.RefreshStatusBar();
+}
+
+void Terminal::List1_Click() {
+    m_shell.RefreshStatusBar();
+}
+
+// ---- send path
+
+void Terminal::mnuSend_Click() {
+    m_sending = !m_sending;
+    m_timer.setEnabled(m_sending);
+    m_shell.SetSendReceiveState();
+}
+
+void Terminal::Timer1_Timer() {
+    // A tick whose box from an earlier tick is still open would only raise
+    // the same box again.
+    if (m_unloaded || (m_noticeOpen && m_noticeFromTick))
+        return;
+    QPointer<Terminal> self(this);
+    m_inTick = true;
+    SendOnce();
+    if (self)
+        m_inTick = false;
+}
+
+QString Terminal::NextToken(const QString &text, const QString &delimiter) {
+    if (!text.isEmpty()) {
+        const qsizetype at = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return QString();
+        m_tokenRemainder = text.mid(at + delimiter.size());
+        return text.left(at);
+    }
+    const qsizetype at = m_tokenRemainder.indexOf(delimiter, 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        const QString piece = m_tokenRemainder.left(at);
+        m_tokenRemainder = m_tokenRemainder.mid(at + delimiter.size());
+        return piece;
+    }
+    return std::exchange(m_tokenRemainder, QString());
+}
+
+bool Terminal::ReadSendValue(const QString &piece, bool hex, quint8 &byte) {
+    const double value = ReadLeadingNumber(hex ? QStringLiteral("&H") + piece : piece);
+    if (value > 255) {
+        ShowNotice(hex ? QStringLiteral("Warning:Sending byte can't exceed FF!")
+                       : QStringLiteral("Warning:Sending byte can't exceed 255!"),
+                   QStringLiteral("Warning"), MsgIcon::Error);
+        return false;
+    }
+    byte = ToByte(value);
+    return true;
+}
+
+void Terminal::SendOnce() {
+    try {
+        if (SendStr.isEmpty()) {
+            ShowNotice(QStringLiteral("Warning: Sending text can't be empty!"),
+                       QStringLiteral("Warning"), MsgIcon::Warning);
+            return;
+        }
+        const int dataType = m_shell.DataType();
+        if (dataType == DataTypeAscii) {
+            m_comm.output(SendStr);
+            if (m_log.count() >= LogModel::MaxLines)
+                m_log.clear();
+            m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr));
+            ApplyAutoClear();
+            m_shell.RefreshStatusBar();
+            return;
+        }
+        const bool hex = dataType != DataTypeDec;
+        std::array<quint8, SendBufferSize> values{};
+        int count = 0;
+        QString piece = NextToken(SendStr, QStringLiteral(","));
+        if (piece.isEmpty()) {
+            if (!ReadSendValue(SendStr, hex, values[0]))
+                return;
+            count = 1;
+        } else {
+            while (!piece.isEmpty()) {
+                quint8 byte = 0;
+                if (!ReadSendValue(piece, hex, byte))
+                    return;
+                if (count >= SendBufferSize)
+                    throw Error(QStringLiteral("Subscript out of range"));
+                values[size_t(count)] = byte;
+                piece = NextToken(QString(), QStringLiteral(","));
+                ++count;
+            }
+        }
+        const QByteArray bytes(reinterpret_cast<const char *>(values.data()), count);
+        m_comm.output(bytes);
+        AddBytesToLog(Direction::Sent, bytes);
+    } catch (const Error &error) {
+        ShowNotice(error.description(), QString(), MsgIcon::None);
+    }
+}
+
+bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon icon) {
+    if (m_noticeOpen)
+        return true;
+    m_noticeOpen = true;
+    m_noticeFromTick = m_inTick;
+    QPointer<Terminal> self(this);
+    m_dialogs.MessageBox(m_shell.Window(), text, title, icon);
+    if (!self)
+        return false;
+    m_noticeOpen = false;
+    m_noticeFromTick = false;
+    if (!m_lostNotice.isEmpty() && !m_unloaded)
+        return ShowNotice(std::exchange(m_lostNotice, QString()), QStringLiteral("Error!"),
+                          MsgIcon::Error);
+    return true;
+}
+
+// ---- settings dialog
+
+void Terminal::mnuSetting_Click() {
+    // The window may close while the dialog is open and take the dialog with
+    // it; the guard tells whether there is still one to discard.
+    auto *dialog = new frmSetting(*this, m_dialogs, m_shell.Window());
+    QPointer<frmSetting> guard(dialog);
+    dialog->txtComPort->setText(QString::number(Port));
+    dialog->txtComSetting->setText(BordRate);
+    dialog->txtSendStr->setText(SendStr);
+    dialog->txtSendTime->setText(QString::number(m_timer.interval()));
+    dialog->SetAutoClearState(AutoClear);
+    dialog->txtClearLines->setText(QString::number(ClearLines));
+    dialog->txtLineBytes->setText(QString::number(LineBytes));
+    m_dialogs.ShowModal(*dialog);
+    delete guard.data();
+}
+
+// ---- file sending and record saving
+
+void Terminal::mnuSendFile_Click() {
+    if (m_transferring) {
+        m_dialogs.MessageBox(m_shell.Window(),
+                             QStringLiteral("A file is being sent; wait until it ends."),
+                             QStringLiteral("Warning"), MsgIcon::Warning);
+        return;
+    }
+    QPointer<Terminal> self(this);
+    const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
+    if (!self || path.isEmpty())
+        return;
+    SendFile(path);
+}
+
+void Terminal::SendFile(const QString &path) {
+    if (m_transferring || m_unloaded)
+        return;
+    QPointer<Terminal> self(this);
+    m_transferring = true;
+    m_abortTransfer = false;
+    m_lastBarRight = -1;
+    m_sendFile = std::make_unique<QFile>(path);
+    QString failure;
+    try {
+        const qint64 n = QFileInfo(path).size();
+        if (!m_sendFile->open(QIODevice::ReadOnly))
+            throw Error(m_sendFile->errorString());
+        for (qint64 i = 1; i <= n; ++i) {
+            char byte = 0;
+            if (m_sendFile->read(&byte, 1) != 1)
+                throw Error(m_sendFile->error() == QFileDevice::NoError
+                                ? QStringLiteral("Input past end of file")
+                                : m_sendFile->errorString());
+            m_transferByte[0] = byte;
+            m_comm.output(m_transferByte);
+            ShowSendProgress(float(double(i) / double(n)));
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            if (!m_abortTransfer && m_comm.outBufferCount() > MaxQueuedOutput && !DrainOutput())
+                return;
+            if (m_abortTransfer)
+                break;
+        }
+    } catch (const Error &error) {
+        failure = error.description();
+    }
+    EndTransfer();
+    if (m_unloaded)
+        return;
+    m_shell.ClearMessagePanel();
+    if (!failure.isEmpty())
+        m_dialogs.MessageBox(m_shell.Window(), failure, QString(), MsgIcon::None);
+}
+
+bool Terminal::DrainOutput() {
+    QPointer<Terminal> self(this);
+    while (m_comm.outBufferCount() > MaxQueuedOutput / 2) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!self)
+            return false;
+        if (m_abortTransfer)
+            break;
+    }
+    return true;
+}
+
+void Terminal::EndTransfer() {
+    if (!m_transferring)
+        return;
+    m_abortTransfer = true;
+    if (m_sendFile)
+        m_sendFile->close();
+    m_sendFile.reset();
+    m_transferring = false;
+}
+
+void Terminal::ShowSendProgress(float fraction) {
+    const Rect panel = m_shell.MessageRect();
+    const Rect bar = ProgressBarRect(panel, fraction);
+    // The bar grows in whole pixels; a call that would paint the same picture
+    // again is skipped, which is what lets a file go at more than a byte per
+    // screen refresh.
+    if (bar.right == m_lastBarRight)
+        return;
+    m_lastBarRight = bar.right;
+    DrawingSurface &surface = m_shell.Surface();
+    surface.setForeColor(RGBColor(0, 0, 255));
+    surface.setFillColor(RGBColor(0, 0, 255));
+    surface.Rectangle(bar);
+    surface.setForeColor(RGBColor(255, 255, 255));
+    surface.DrawText(QStringLiteral("Sending File..."), panel, DT_CENTER);
+    surface.Refresh();
+}
+
+void Terminal::mnuSaveRecord_Click() {
+    if (m_transferring) {
+        m_dialogs.MessageBox(m_shell.Window(),
+                             QStringLiteral("A file is being sent; wait until it ends."),
+                             QStringLiteral("Warning"), MsgIcon::Warning);
+        return;
+    }
+    QPointer<Terminal> self(this);
+    const QString path =
+        m_dialogs.GetSaveFileName(m_shell.Window(), QCoreApplication::applicationDirPath());
+    if (!self || path.isEmpty())
+        return;
+    WriteRecordFile(path);
+}
+
+void Terminal::WriteRecordFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    static constexpr char LineEnd[] = {'\r', '\n'};
+    for (int i = 0; i < m_log.count(); ++i) {
+        const QByteArrayView line = m_log.line(i);
+        if (file.write(line.data(), line.size()) != line.size() || file.write(LineEnd, 2) != 2)
+            break;
+    }
+    file.close();
+}
+
+} // namespace Tarvelink
