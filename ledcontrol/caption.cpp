@@ -1,0 +1,11 @@
+#include "caption.h"
+
+namespace Tarvelink {
+
+void Caption::setFontID(qint32 fontId) {
+    if (fontId < 0)
+        return;
+    m_fontId = fontId;
+}
+
+} // namespace Tarvelink
