@@ -1,9 +1,9 @@
 #include "drawingsurface.h"
 
+#include "raster.h"
+
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPolygon>
 
 #include <cmath>
 
@@ -17,10 +17,6 @@ QImage NewImage(QSize logicalSize, qreal dpr) {
     QImage image(device, QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     return image;
-}
-
-void Prepare(QPainter &painter) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 DrawingSurface::Op MakeOp(DrawingSurface::Op::Kind kind) {
@@ -42,10 +38,7 @@ void DrawingSurface::resize(QSize logicalSize) {
         return;
     QImage image = NewImage(logicalSize, m_dpr);
     image.fill(resolve(m_back));
-    {
-        QPainter painter(&image);
-        painter.drawImage(QPoint(0, 0), m_image);
-    }
+    QPainter(&image).drawImage(QPoint(0, 0), m_image);
     m_image = std::move(image);
     m_size = logicalSize;
 }
@@ -55,10 +48,7 @@ void DrawingSurface::setDevicePixelRatio(qreal ratio) {
         return;
     QImage image = NewImage(m_size, ratio);
     image.fill(resolve(m_back));
-    {
-        QPainter painter(&image);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_size)), m_image);
-    }
+    QPainter(&image).drawImage(QPoint(0, 0), m_image);
     m_image = std::move(image);
     m_dpr = ratio;
 }
@@ -69,32 +59,26 @@ void DrawingSurface::setPalette(const QPalette &palette) {
 }
 
 void DrawingSurface::Clear() {
-    {
-        QPainter painter(&m_image);
-        Prepare(painter);
-        painter.fillRect(QRect(QPoint(0, 0), m_size), resolve(m_back));
-        if (!m_backPicture.isNull())
-            painter.drawImage(QPoint(0, 0), m_backPicture);
-    }
+    m_image.fill(resolve(m_back));
+    if (!m_backPicture.isNull())
+        QPainter(&m_image).drawImage(QPoint(0, 0), m_backPicture);
     if (m_recording)
         record(MakeOp(Op::Kind::Clear));
 }
 
 void DrawingSurface::Rectangle(int left, int top, int right, int bottom) {
+    const QRect area(QPoint(left, top), QPoint(right - 1, bottom - 1));
     if (right > left && bottom > top) {
-        QPainter painter(&m_image);
-        Prepare(painter);
-        const QRect area(left, top, right - left, bottom - top);
-        painter.fillRect(area, resolve(m_fill));
+        FillRect(m_image, area, resolve(m_fill).rgb());
         if (m_penVisible && m_penWidth > 0) {
             // The outline lies inside the rectangle, as a GDI inside-frame
             // pen does, so the covered area stays exactly left..right-1.
-            const QColor pen = resolve(m_fore);
+            const QRgb pen = resolve(m_fore).rgb();
             const int w = qMin(m_penWidth, qMin(area.width(), area.height()));
-            painter.fillRect(QRect(left, top, area.width(), w), pen);
-            painter.fillRect(QRect(left, bottom - w, area.width(), w), pen);
-            painter.fillRect(QRect(left, top, w, area.height()), pen);
-            painter.fillRect(QRect(right - w, top, w, area.height()), pen);
+            FillRect(m_image, QRect(left, top, area.width(), w), pen);
+            FillRect(m_image, QRect(left, bottom - w, area.width(), w), pen);
+            FillRect(m_image, QRect(left, top, w, area.height()), pen);
+            FillRect(m_image, QRect(right - w, top, w, area.height()), pen);
         }
     }
     if (m_recording) {
@@ -106,17 +90,9 @@ void DrawingSurface::Rectangle(int left, int top, int right, int bottom) {
 
 void DrawingSurface::Polygon(const QPoint *points, int count) {
     if (count >= 2) {
-        QPainter painter(&m_image);
-        Prepare(painter);
-        painter.setBrush(resolve(m_fill));
-        if (m_penVisible && m_penWidth > 0) {
-            QPen pen(resolve(m_fore), m_penWidth);
-            pen.setCosmetic(true);
-            painter.setPen(pen);
-        } else {
-            painter.setPen(Qt::NoPen);
-        }
-        painter.drawPolygon(points, count);
+        FillPolygon(m_image, points, count, resolve(m_fill).rgb());
+        if (m_penVisible && m_penWidth > 0)
+            strokeOutline(points, count);
     }
     if (m_recording) {
         Op op = MakeOp(Op::Kind::Polygon);
@@ -125,10 +101,20 @@ void DrawingSurface::Polygon(const QPoint *points, int count) {
     }
 }
 
+void DrawingSurface::strokeOutline(const QPoint *points, int count) {
+    const QColor color = resolve(m_fore);
+    if (StrokeClosedOutline(m_image, points, count, m_penWidth, color.rgb()))
+        return;
+    QPainter painter(&m_image);
+    QPen pen(color, m_penWidth * m_dpr);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.drawPolygon(points, count);
+}
+
 void DrawingSurface::DrawText(const QString &text, const Rect &rect, int flags) {
     {
         QPainter painter(&m_image);
-        Prepare(painter);
         painter.setFont(m_font);
         painter.setPen(resolve(m_fore));
         const QFontMetrics metrics = painter.fontMetrics();
@@ -148,7 +134,6 @@ void DrawingSurface::DrawText(const QString &text, const Rect &rect, int flags) 
 void DrawingSurface::Print(const QString &text, double x, double y) {
     {
         QPainter painter(&m_image);
-        Prepare(painter);
         painter.setFont(m_font);
         painter.setPen(resolve(m_fore));
         painter.drawText(QPointF(x, y + painter.fontMetrics().ascent()), text);
@@ -162,10 +147,8 @@ void DrawingSurface::Print(const QString &text, double x, double y) {
 }
 
 void DrawingSurface::PaintPicture(const QImage &picture, int x, int y) {
-    if (!picture.isNull()) {
-        QPainter painter(&m_image);
-        painter.drawImage(QPoint(x, y), picture);
-    }
+    if (!picture.isNull())
+        QPainter(&m_image).drawImage(QPoint(x, y), picture);
     if (m_recording) {
         Op op = MakeOp(Op::Kind::Picture);
         const QSizeF size = picture.deviceIndependentSize();
@@ -181,7 +164,7 @@ void DrawingSurface::Refresh() {
 }
 
 QColor DrawingSurface::pixel(int x, int y) const {
-    return m_image.pixelColor(QPoint(int(x * m_dpr), int(y * m_dpr)));
+    return m_image.pixelColor(QPoint(int(std::floor(x * m_dpr)), int(std::floor(y * m_dpr))));
 }
 
 bool DrawingSurface::SavePng(const QString &path) const {
@@ -196,6 +179,8 @@ void DrawingSurface::record(Op op) {
 }
 
 QColor DrawingSurface::resolve(WinColor color) const {
+    if (!(color & 0x80000000u))
+        return ResolveColor(color, m_palette);
     if (m_hasPalette)
         return ResolveColor(color, m_palette);
     return ResolveColor(color);

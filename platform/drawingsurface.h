@@ -96,6 +96,7 @@ public:
     bool SavePng(const QString &path) const;
 
 private:
+    void strokeOutline(const QPoint *points, int count);
     void record(Op op);
     QColor resolve(WinColor color) const;
 
