@@ -1,0 +1,24 @@
+#include "form1.h"
+#include "qtdialogs.h"
+#include "terminal.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char *argv[]) {
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvelink"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvelink V2.7"));
+
+    Tarvelink::QtDialogs dialogs;
+    const QString settingsPath =
+        Tarvelink::SettingsFilePath(QCoreApplication::applicationDirPath(),
+                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    Tarvelink::Form1 window(dialogs, settingsPath);
+    // A missing settings file has been reported; the window is never shown.
+    if (!window.Form_Load())
+        return 1;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#include "credittext.h"
+
+#include "ansi.h"
+
+#include <QByteArray>
+
+namespace Tarvelink {
+
+QString BuildCreditText() {
+    QByteArray bytes;
+    for (const std::uint8_t stored : CreditTable)
+        bytes.append(char(255 - (stored ^ CreditKey)));
+    return DecodeAnsi(bytes);
+}
+
+} // namespace Tarvelink

@@ -1,0 +1,412 @@
+#include "form1.h"
+
+#include "bevel.h"
+#include "clientarea.h"
+#include "credittext.h"
+#include "frmabout.h"
+#include "helppages.h"
+#include "mouseargs.h"
+#include "toolbarlayout.h"
+#include "webaddress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+namespace Tarvelink {
+
+namespace {
+
+const WinColor MenuColor = SystemColor(COLOR_MENU);
+constexpr WinColor TextColor = RGBColor(0, 0, 0);
+
+QFont LogFont() {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamilies(
+        {QStringLiteral("Courier"), QStringLiteral("Courier New"), QStringLiteral("Monospace")});
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+// The status bar labels are drawn over themselves without erasing; aliased
+// text lands on the same pixels each time instead of growing darker.
+QFont StatusFont() {
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelink-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs),
+      m_surface(QSize(ClientWidth, ClientHeight), devicePixelRatioF()),
+      m_pictures(ToolbarPictures(devicePixelRatioF())) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Tarvelink V2.7"));
+    setWindowIcon(ApplicationIcon());
+
+    m_surface.setBackColor(MenuColor);
+    m_surface.setFont(StatusFont());
+    m_surface.Clear();
+    m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
+
+    CreateControls();
+    CreateMenus();
+    m_surface.setRefreshHandler([this] { m_client->update(); });
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The terminal goes first, while the window it draws into is still whole.
+Form1::~Form1() {
+    m_terminal.reset();
+}
+
+void Form1::CreateControls() {
+    m_client = new ClientArea(m_surface, *this, this);
+    m_client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(m_client);
+
+    cmbDataType = new QComboBox(m_client);
+    cmbDataType->addItems({QStringLiteral("Ascii"), QStringLiteral("Dec"), QStringLiteral("Hex")});
+    cmbDataType->setEditable(false);
+    cmbDataType->setGeometry(304, 22, 91, 20);
+
+    List1 = new QListView(m_client);
+    List1->setGeometry(0, 62, 523, 264);
+    List1->setModel(&m_terminal->Log());
+    List1->setUniformItemSizes(true);
+    List1->setFont(LogFont());
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
+            &Terminal::List1_Click);
+
+    lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
+    lblEasterEgg->move(312, 0);
+    lblEasterEgg->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblEasterEgg->setLineWidth(1);
+    lblEasterEgg->setAutoFillBackground(true);
+    QPalette palette = lblEasterEgg->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    lblEasterEgg->setPalette(palette);
+    lblEasterEgg->adjustSize();
+    lblEasterEgg->hide();
+}
+
+void Form1::CreateMenus() {
+    QMenuBar *bar = menuBar();
+    const auto item = [this](QMenu *menu, const QString &caption, const QKeySequence &shortcut) {
+        QAction *action = menu->addAction(caption);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        return action;
+    };
+
+    mnuFile = bar->addMenu(QStringLiteral("File(&F)"));
+    mnuSendFile = item(mnuFile, QStringLiteral("Send File..."), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuSaveRecord =
+        item(mnuFile, QStringLiteral("Save Record..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuExit = item(mnuFile, QStringLiteral("Exit(&X)"), {});
+
+    mnuSendReceive = bar->addMenu(QStringLiteral("Send/Receive(&R)"));
+    mnuSend = item(mnuSendReceive, QStringLiteral("Send"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuReceive =
+        item(mnuSendReceive, QStringLiteral("Pause Receiving"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuSendReceive->addSeparator();
+    mnuClear = item(mnuSendReceive, QStringLiteral("Clear"), QKeySequence(Qt::CTRL | Qt::Key_C));
+
+    mnuSetting = bar->addAction(QStringLiteral("Setting(&S)"));
+
+    mnuHelp = bar->addMenu(QStringLiteral("Help(&H)"));
+    mnuContent = item(mnuHelp, QStringLiteral("Content           F1"), {});
+    mnuHelp->addSeparator();
+    mnuHomePage = item(mnuHelp, QStringLiteral("Quenmarsh Web Site"), {});
+    mnuAbout = item(mnuHelp, QStringLiteral("About..."), {});
+
+    Terminal *terminal = m_terminal.get();
+    connect(mnuSendFile, &QAction::triggered, terminal, &Terminal::mnuSendFile_Click);
+    connect(mnuSaveRecord, &QAction::triggered, terminal, &Terminal::mnuSaveRecord_Click);
+    connect(mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
+    connect(mnuSend, &QAction::triggered, terminal, &Terminal::mnuSend_Click);
+    connect(mnuReceive, &QAction::triggered, terminal, &Terminal::mnuReceive_Click);
+    connect(mnuClear, &QAction::triggered, terminal, &Terminal::mnuClear_Click);
+    connect(mnuSetting, &QAction::triggered, terminal, &Terminal::mnuSetting_Click);
+    connect(mnuContent, &QAction::triggered, this, &Form1::mnuContent_Click);
+    connect(mnuHomePage, &QAction::triggered, this, &Form1::mnuHomepage_Click);
+    connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+}
+
+bool Form1::Form_Load() {
+    ButtonCount = ToolbarButtonCount;
+    ButtonRects.assign(ButtonCount, Rect{});
+    cmbDataType->setCurrentIndex(2);
+    return m_terminal->Form_Load();
+}
+
+void Form1::Form_Resize() {
+    AdoptDevicePixelRatio();
+    LayoutButtons();
+    DrawToolbar();
+    RefreshStatusBar();
+}
+
+void Form1::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_terminal->Form_Unload();
+}
+
+// The image and the pictures follow the screen's pixel density, so nothing
+// drawn is scaled up blurred.
+void Form1::AdoptDevicePixelRatio() {
+    const qreal ratio = m_client->devicePixelRatioF();
+    if (ratio == m_surface.devicePixelRatio())
+        return;
+    m_surface.setDevicePixelRatio(ratio);
+    m_pictures = ToolbarPictures(ratio);
+}
+
+QSize Form1::ClientSize() const {
+    return m_client->size();
+}
+
+int Form1::DataType() const {
+    return cmbDataType->currentIndex();
+}
+
+int Form1::SelectedIndex() const {
+    const QModelIndexList selected = List1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void Form1::DrawBevel(DrawingSurface &Surface, const Rect &rect, int InnerStyle, int OuterStyle) {
+    Surface.setPenVisible(false);
+    Surface.setPenWidth(1);
+    for (const BevelPolygon &polygon : BevelPolygons(rect, InnerBevelWidth, OuterBevelWidth,
+                                                     BevelGapWidth, InnerStyle, OuterStyle)) {
+        Surface.setFillColor(polygon.fill);
+        Surface.Polygon(polygon.points);
+    }
+    Surface.setPenVisible(true);
+}
+
+void Form1::LayoutButtons() {
+    ButtonRects = ButtonLayout(ButtonCount);
+}
+
+void Form1::DrawToolbar() {
+    const Rect strip = ToolbarRect(ClientSize());
+    EraseRect(strip);
+    DrawToolbarImages();
+    InnerBevelWidth = 1;
+    OuterBevelWidth = 1;
+    BevelGapWidth = 0;
+    DrawBevel(m_surface, strip, BevelRaised, BevelSunken);
+}
+
+// Painted pictures mark their area for the next repaint; no refresh here.
+void Form1::DrawToolbarImages() {
+    for (int i = 0; i < ButtonCount; ++i) {
+        const int k = PictureIndex(i, m_terminal->Sending(), m_terminal->Receiving());
+        m_surface.PaintPicture(m_pictures[k], ButtonRects[i].left, PictureTop);
+    }
+    m_client->update();
+}
+
+void Form1::SetSendReceiveState() {
+    mnuSend->setText(m_terminal->Sending() ? QStringLiteral("Stop Sending")
+                                           : QStringLiteral("Send"));
+    mnuReceive->setText(m_terminal->Receiving() ? QStringLiteral("Pause Receiving")
+                                                : QStringLiteral("Receive"));
+    DrawToolbarImages();
+}
+
+void Form1::EraseRect(const Rect &rect) {
+    m_surface.setForeColor(MenuColor);
+    m_surface.setFillColor(MenuColor);
+    m_surface.Rectangle(rect);
+}
+
+// Only the two number panels are erased: the labels land on themselves, and
+// the message panel keeps a progress bar drawn into it.
+void Form1::RefreshStatusBar() {
+    const QSize client = ClientSize();
+    const std::array<Rect, 5> panels = StatusPanels(client);
+    InnerBevelWidth = 1;
+    OuterBevelWidth = 0;
+    BevelGapWidth = 0;
+    const QString texts[4] = {QStringLiteral("ListItems"),
+                              QString::number(m_terminal->Log().count()),
+                              QStringLiteral("ListIndex"), QString::number(SelectedIndex() + 1)};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1 || i == 3)
+            EraseRect(panels[i]);
+        DrawBevel(m_surface, panels[i], BevelSunken, BevelRaised);
+        m_surface.setForeColor(TextColor);
+        m_surface.DrawText(texts[i], StatusTextRect(panels[i]), DT_CENTER);
+    }
+    m_surface.setForeColor(MenuColor);
+    m_surface.setFillColor(MenuColor);
+    DrawBevel(m_surface, panels[4], BevelSunken, BevelRaised);
+    m_surface.Refresh();
+    m_messageRect = MessagePanelInside(client);
+}
+
+void Form1::ClearMessagePanel() {
+    EraseRect(m_messageRect);
+    m_surface.Refresh();
+}
+
+void Form1::DrawButtonPressed(int Index) {
+    InnerBevelWidth = 1;
+    OuterBevelWidth = 0;
+    BevelGapWidth = 0;
+    DrawBevel(m_surface, ButtonRects[Index], BevelSunken, BevelRaised);
+    m_surface.Refresh();
+}
+
+void Form1::DrawButtonHot(int Index) {
+    DrawToolbar();
+    InnerBevelWidth = 0;
+    OuterBevelWidth = 1;
+    BevelGapWidth = 0;
+    if (Index != -1)
+        DrawBevel(m_surface, ButtonRects[Index], BevelRaised, BevelRaised);
+    m_surface.Refresh();
+}
+
+void Form1::RunToolbarCommand(int Index) {
+    switch (Index) {
+    case 0:
+        m_terminal->mnuSend_Click();
+        break;
+    case 1:
+        m_terminal->mnuReceive_Click();
+        break;
+    case 2:
+        m_terminal->mnuSetting_Click();
+        break;
+    case 3:
+        m_terminal->mnuClear_Click();
+        break;
+    case 4:
+        m_dialogs.SendKeys(this, Qt::Key_F1);
+        break;
+    }
+    DrawButtonHot(Index);
+}
+
+void Form1::Form_MouseDown(int Button, int, double X, double Y) {
+    if (Button != LeftButton)
+        return;
+    const int i = HitTest(ButtonRects, X, Y);
+    if (i != -1)
+        DrawButtonPressed(i);
+}
+
+// Moves with a button held are ignored, so a pressed look follows no drag.
+void Form1::Form_MouseMove(int Button, int, double X, double Y) {
+    if (Button != 0)
+        return;
+    const int i = HitTest(ButtonRects, X, Y);
+    if (i != HotButton)
+        DrawButtonHot(i);
+    HotButton = i;
+}
+
+void Form1::Form_MouseUp(int Button, int Shift, double X, double Y) {
+    if (Button == LeftButton) {
+        const int i = HitTest(ButtonRects, X, Y);
+        if (i != -1) {
+            DrawButtonHot(i);
+            RunToolbarCommand(i);
+        }
+    }
+    if (Button == RightButton) {
+        lblEasterEgg->setText(BuildCreditText());
+        lblEasterEgg->adjustSize();
+        if (Shift == (ShiftMask | CtrlMask | AltMask))
+            lblEasterEgg->setVisible(lblEasterEgg->isHidden());
+    }
+}
+
+void Form1::mnuExit_Click() {
+    close();
+}
+
+void Form1::mnuContent_Click() {
+    m_dialogs.SendKeys(this, Qt::Key_F1);
+}
+
+void Form1::mnuHomepage_Click() {
+    OpenHomePage(m_dialogs);
+}
+
+void Form1::mnuAbout_Click() {
+    frmAbout box(m_dialogs, windowIcon(), this);
+    m_dialogs.ShowModal(box);
+}
+
+void Form1::OpenHelpFile() {
+    const QUrl contents = HelpContentsUrl();
+    if (!contents.isEmpty())
+        m_dialogs.OpenUrl(contents);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OpenHelpFile();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    Form_Unload();
+    event->accept();
+}
+
+// The first show and every restore from minimised draw the strip and the
+// status bar in full; a move to a screen of another density redraws them sharp.
+void Form1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!m_screenWatched && windowHandle()) {
+        m_screenWatched = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &Form1::Form_Resize);
+    }
+    Form_Resize();
+}
+
+void Form1::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
+        Form_Resize();
+}
+
+} // namespace Tarvelink

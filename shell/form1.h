@@ -1,0 +1,130 @@
+#pragma once
+
+#include "dialogs.h"
+#include "drawingsurface.h"
+#include "rect.h"
+#include "shellview.h"
+#include "terminal.h"
+#include "toolbarpictures.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListView;
+class QMenu;
+
+namespace Tarvelink {
+
+class ClientArea;
+
+// The main window: a fixed client area under the menu bar whose toolbar strip
+// and status bar are drawn into a persistent image, the data type list, the
+// traffic log and the hidden credit label. The terminal logic lives in the
+// Terminal it owns; the window forwards its menu and toolbar commands there.
+class Form1 : public QMainWindow, public ShellView {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 524;
+    static constexpr int ClientHeight = 352;
+
+    Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: the toolbar's button table, "Hex", then the terminal's own
+    // start-up. False when the settings file is missing: the run must end
+    // without showing the window.
+    bool Form_Load();
+    // Lays out and paints the toolbar and the status bar afresh.
+    void Form_Resize();
+    // Shut-down, once, whatever closes the window.
+    void Form_Unload();
+
+    // ShellView
+    void RefreshStatusBar() override;
+    void SetSendReceiveState() override;
+    Rect MessageRect() const override { return m_messageRect; }
+    void ClearMessagePanel() override;
+    DrawingSurface &Surface() override { return m_surface; }
+    int DataType() const override;
+    QWidget *Window() override { return this; }
+
+    // Drawing of the toolbar strip and its buttons.
+    void DrawBevel(DrawingSurface &Surface, const Rect &rect, int InnerStyle, int OuterStyle);
+    void LayoutButtons();
+    void DrawToolbar();
+    void DrawToolbarImages();
+    void DrawButtonPressed(int Index);
+    void DrawButtonHot(int Index);
+    void RunToolbarCommand(int Index);
+
+    // The window's mouse events: Button 1 left, 2 right, 4 middle (for a move
+    // the set held); Shift a set of 1 Shift, 2 Ctrl, 4 Alt; X, Y client pixels.
+    void Form_MouseDown(int Button, int Shift, double X, double Y);
+    void Form_MouseMove(int Button, int Shift, double X, double Y);
+    void Form_MouseUp(int Button, int Shift, double X, double Y);
+
+    void mnuExit_Click();
+    void mnuContent_Click();
+    void mnuHomepage_Click();
+    void mnuAbout_Click();
+    // What the F1 key opens: the help contents page.
+    void OpenHelpFile();
+
+    Terminal &terminal() { return *m_terminal; }
+    ClientArea *clientArea() const { return m_client; }
+
+    int ButtonCount = 0;
+    std::vector<Rect> ButtonRects;
+    int InnerBevelWidth = 0;
+    int OuterBevelWidth = 0;
+    int BevelGapWidth = 0;
+    int HotButton = -1;
+
+    QComboBox *cmbDataType = nullptr;
+    QListView *List1 = nullptr;
+    QLabel *lblEasterEgg = nullptr;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuSendFile = nullptr;
+    QAction *mnuSaveRecord = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuSendReceive = nullptr;
+    QAction *mnuSend = nullptr;
+    QAction *mnuReceive = nullptr;
+    QAction *mnuClear = nullptr;
+    QAction *mnuSetting = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuContent = nullptr;
+    QAction *mnuHomePage = nullptr;
+    QAction *mnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void AdoptDevicePixelRatio();
+    void EraseRect(const Rect &rect);
+    int SelectedIndex() const;
+    QSize ClientSize() const;
+
+    Dialogs &m_dialogs;
+    DrawingSurface m_surface;
+    std::array<QImage, PictureCount> m_pictures;
+    Rect m_messageRect;
+    ClientArea *m_client = nullptr;
+    bool m_screenWatched = false;
+    bool m_unloaded = false;
+    std::unique_ptr<Terminal> m_terminal;
+};
+
+} // namespace Tarvelink

@@ -1,0 +1,13 @@
+#include "webaddress.h"
+
+#include "dialogs.h"
+
+#include <QUrl>
+
+namespace Tarvelink {
+
+void OpenHomePage(Dialogs &dialogs) {
+    dialogs.OpenUrl(QUrl(HomePageAddress));
+}
+
+} // namespace Tarvelink
