@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -14,17 +15,30 @@ namespace {
 // would only add zeros.
 constexpr int MaxDecimals = 100;
 
-// v (not negative, finite) with exactly `decimals` digits after the point,
-// the last one nearest with ties away from zero. The rounding works on the
-// float's shortest decimal form, so 2.675f counts as the tie it reads as.
+// The integer and fraction digits of v (not negative, finite) in its shortest
+// round-trip form: 1e38f gives "1" and 38 zeros, not its exact binary value.
+std::pair<std::string, std::string> ShortestDigits(float v) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const std::string text(buffer, result.ptr);
+    const size_t e = text.find('e');
+    std::string digits = text.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(text.substr(e + 1));
+    if (exponent < 0)
+        return {"0", std::string(size_t(-exponent - 1), '0') + digits};
+    const size_t integerLength = size_t(exponent) + 1;
+    if (digits.size() <= integerLength)
+        return {digits + std::string(integerLength - digits.size(), '0'), {}};
+    return {digits.substr(0, integerLength), digits.substr(integerLength)};
+}
+
+// v with exactly `decimals` digits after the point, the last one nearest with
+// ties away from zero, decided on the shortest form (2.675f is a tie).
 std::string FixedDigits(float v, int decimals) {
-    char buffer[128];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
-    const std::string shortest(buffer, result.ptr);
-    const size_t point = shortest.find('.');
-    std::string digits = shortest.substr(0, point);
-    const size_t intLength = digits.size();
-    std::string fraction = point == std::string::npos ? std::string() : shortest.substr(point + 1);
+    auto [digits, fraction] = ShortestDigits(v);
+    size_t integerDigits = digits.size();
     bool roundUp = false;
     if (fraction.size() > size_t(decimals)) {
         roundUp = fraction[size_t(decimals)] >= '5';
@@ -32,7 +46,6 @@ std::string FixedDigits(float v, int decimals) {
     }
     fraction.resize(size_t(decimals), '0');
     digits += fraction;
-    size_t integerDigits = intLength;
     if (roundUp) {
         size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9')
