@@ -40,10 +40,15 @@ QString DecodeAnsi(QByteArrayView bytes) {
 }
 
 QByteArray EncodeAnsi(QStringView text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const QChar c : text)
-        *out++ = EncodeChar(c.unicode());
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A character beyond the BMP is one character, so one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append(EncodeChar(c.unicode()));
+    }
     return bytes;
 }
 
