@@ -155,7 +155,7 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
         m_lostNotice = description;
         return;
     }
-    ShowNotice(description, QStringLiteral("Error!"), MsgIcon::Error);
+    PostNotice(description, QStringLiteral("Error!"), MsgIcon::Error);
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
@@ -167,8 +167,11 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
         return false;
     // A negative count from a hand-edited file is as unusable as 0.
     if (LineBytes <= 0) {
-        ShowNotice(QStringLiteral("MaxCharsPerLine must exceed 0!"), QStringLiteral("Warning"),
-                   MsgIcon::Error);
+        const QString text = QStringLiteral("MaxCharsPerLine must exceed 0!");
+        if (direction == Direction::Received)
+            PostNotice(text, QStringLiteral("Warning"), MsgIcon::Error);
+        else
+            ShowNotice(text, QStringLiteral("Warning"), MsgIcon::Error);
         return false;
     }
     const QByteArrayView prefix = direction == Direction::Received ? ReceivedPrefix : SentPrefix;
@@ -335,6 +338,20 @@ bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon ico
         return ShowNotice(std::exchange(m_lostNotice, QString()), QStringLiteral("Error!"),
                           MsgIcon::Error);
     return true;
+}
+
+void Terminal::PostNotice(const QString &text, const QString &title, MsgIcon icon) {
+    if (m_noticeOpen || m_noticePosted)
+        return;
+    m_noticePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, title, icon] {
+            m_noticePosted = false;
+            if (!m_unloaded)
+                ShowNotice(text, title, icon);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- settings dialog

@@ -87,6 +87,10 @@ private:
     // is open, later ones are not shown, so boxes never pile up. Returns false
     // when the terminal was destroyed while the box was open.
     bool ShowNotice(const QString &text, const QString &title, MsgIcon icon);
+    // The same box shown from the event loop a moment later: the serial
+    // layer does not report new bytes while its own signal is still being
+    // handled, so a box opened inside it would hold back the bytes behind it.
+    void PostNotice(const QString &text, const QString &title, MsgIcon icon);
     void EndTransfer();
     // Lets the serial layer's output queue drain below a few KiB; false when
     // the terminal was destroyed meanwhile.
@@ -107,6 +111,7 @@ private:
     bool m_inTick = false;
     bool m_noticeOpen = false;
     bool m_noticeFromTick = false;
+    bool m_noticePosted = false;
     QString m_lostNotice; // a lost device told once the open box is closed
     std::unique_ptr<QFile> m_sendFile;
     bool m_abortTransfer = false;

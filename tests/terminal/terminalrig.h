@@ -1,0 +1,50 @@
+#pragma once
+
+#include "fakeshellview.h"
+#include "ptypair.h"
+#include "recordingdialogs.h"
+#include "terminal.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace Tarvelink {
+
+// A terminal over a real pty: a temporary settings file whose [Ports] maps
+// port 1 (and 12) to the pty, a fake shell and recording dialogs.
+class TerminalRig {
+public:
+    TerminalRig();
+
+    // Port 1, 9600,n,8,1, SendStr 65,66,67, no auto-clear, 16 bytes a line.
+    static QString DefaultSetting();
+
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("tarvelink.ini")); }
+    // Writes "[Setting]" + settingBody, then [Ports] mapping 1 and 12 to the pty.
+    void writeIni(const QString &settingBody);
+    QString readIni() const;
+
+    Terminal &make();
+    // writeIni, make, Form_Load; the result of Form_Load.
+    bool start(const QString &settingBody = DefaultSetting());
+
+    // Reads what the program sent, running its event loop meanwhile, until
+    // count bytes came or timeoutMs passed.
+    QByteArray readFarEnd(qsizetype count, int timeoutMs = 5000);
+    bool writeFarEnd(const QByteArray &bytes) { return pty.write(bytes); }
+
+    QList<QByteArray> logLines() const;
+
+    PtyPair pty;
+    FakeShellView shell;
+    RecordingDialogs dialogs;
+    std::unique_ptr<Terminal> terminal;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace Tarvelink

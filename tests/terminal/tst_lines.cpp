@@ -1,0 +1,236 @@
+#include "fakeshellview.h"
+#include "recordingdialogs.h"
+#include "terminal.h"
+
+#include <QTest>
+
+using namespace Tarvelink;
+
+using Lines = QList<QByteArray>;
+Q_DECLARE_METATYPE(Terminal::Direction)
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(char(v));
+    return bytes;
+}
+
+QByteArray Range(int first, int last) {
+    QByteArray bytes;
+    for (int v = first; v <= last; ++v)
+        bytes.append(char(v));
+    return bytes;
+}
+
+Lines LogOf(Terminal &terminal) {
+    Lines lines;
+    for (int i = 0; i < terminal.Log().count(); ++i)
+        lines.append(terminal.Log().line(i).toByteArray());
+    return lines;
+}
+
+// A terminal without a port: the line builder and the token splitter need none.
+struct Bench {
+    FakeShellView shell;
+    RecordingDialogs dialogs;
+    Terminal terminal{shell, dialogs, QStringLiteral("/nonexistent/tarvelink.ini")};
+};
+
+} // namespace
+
+class TestLines : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsLines_data();
+    void buildsLines();
+    void representationIsReadForEveryByte();
+    void unusableLineBytesWarnsAndDrops_data();
+    void unusableLineBytesWarnsAndDrops();
+    void autoClear_data();
+    void autoClear();
+    void clearAndClickRefreshTheStatusBar();
+    void pauseFlipsReceiving();
+    void nextToken_data();
+    void nextToken();
+};
+
+void TestLines::buildsLines_data() {
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<Terminal::Direction>("direction");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Lines>("lines");
+    const auto R = Terminal::Direction::Received;
+    const auto S = Terminal::Direction::Sent;
+
+    QTest::newRow("hex 10 bytes by 4")
+        << 2 << 4 << R << Range(1, 10)
+        << Lines{"Received: 01 02 03 04 ", "Received: 05 06 07 08 ", "Received: 09 0A"};
+    QTest::newRow("ascii 10 bytes by 16")
+        << 0 << 16 << R << Range(1, 10) << Lines{"Received: " + Range(1, 10)};
+    QTest::newRow("exactly two full lines")
+        << 2 << 3 << R << Range(1, 6) << Lines{"Received: 01 02 03 ", "Received: 04 05 06"};
+    QTest::newRow("shorter than a line") << 1 << 16 << R << Bytes({1, 2}) << Lines{"Received: 1 2"};
+    QTest::newRow("one byte per line")
+        << 2 << 1 << R << Bytes({0xAB, 0xCD}) << Lines{"Received: AB ", "Received: CD"};
+    QTest::newRow("CR in hex") << 2 << 16 << R << Bytes({13}) << Lines{"Received: 0D"};
+    QTest::newRow("CR in dec") << 1 << 16 << R << Bytes({13}) << Lines{"Received: 13"};
+    QTest::newRow("CR in ascii") << 0 << 16 << R << Bytes({13}) << Lines{"Received: \r"};
+    QTest::newRow("dec widths") << 1 << 16 << R << Bytes({0, 9, 10, 99, 100, 255})
+                                << Lines{"Received: 0 9 10 99 100 255"};
+    QTest::newRow("hex digits") << 2 << 16 << R << Bytes({0xFF, 0x00, 0x0F, 0xA0})
+                                << Lines{"Received: FF 00 0F A0"};
+    QTest::newRow("ascii wraps without separators")
+        << 0 << 4 << R << QByteArray("abcdefghij")
+        << Lines{"Received: abcd", "Received: efgh", "Received: ij"};
+    QTest::newRow("ascii keeps NUL")
+        << 0 << 16 << R << Bytes({'a', 0, 'b'}) << Lines{QByteArray("Received: a\0b", 13)};
+    QTest::newRow("sent echo wraps with its prefix")
+        << 1 << 2 << S << Bytes({65, 66, 67}) << Lines{"Sending: 65 66 ", "Sending: 67"};
+    QTest::newRow("huge line count from a file")
+        << 2 << 1000000000 << R << Bytes({1, 2, 3}) << Lines{"Received: 01 02 03"};
+    QTest::newRow("unknown index shows hex")
+        << -1 << 16 << R << Bytes({0x41}) << Lines{"Received: 41"};
+}
+
+void TestLines::buildsLines() {
+    QFETCH(int, dataType);
+    QFETCH(int, lineBytes);
+    QFETCH(Terminal::Direction, direction);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Lines, lines);
+    Bench b;
+    b.shell.dataType = dataType;
+    b.terminal.LineBytes = lineBytes;
+    b.terminal.AddBytesToLog(direction, bytes);
+    QCOMPARE(LogOf(b.terminal), lines);
+    QCOMPARE(b.shell.refreshStatusBarCount, 1);
+    QVERIFY(b.dialogs.boxes.empty());
+}
+
+void TestLines::representationIsReadForEveryByte() {
+    Bench b;
+    b.terminal.LineBytes = 2;
+    int calls = 0;
+    // Hex, Dec, Ascii, Hex, ... one answer per byte formatted.
+    b.shell.dataTypeSource = [&calls] { return 2 - calls++ % 3; };
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAA"));
+    QCOMPARE(calls, 4);
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 65 ", "Received: A41"}));
+}
+
+void TestLines::unusableLineBytesWarnsAndDrops_data() {
+    QTest::addColumn<int>("lineBytes");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative from a hand-edited file") << -5;
+}
+
+void TestLines::unusableLineBytesWarnsAndDrops() {
+    QFETCH(int, lineBytes);
+    Bench b;
+    b.terminal.LineBytes = lineBytes;
+    b.terminal.AutoClear = 1;
+    b.terminal.ClearLines = 1;
+    b.terminal.AddBytesToLog(Terminal::Direction::Sent, QByteArray("xyz"));
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("xyz"));
+    QCOMPARE(b.terminal.Log().count(), 0);
+    QCOMPARE(b.shell.refreshStatusBarCount, 0);
+    // The received block's box comes from the event loop.
+    QTRY_COMPARE(b.dialogs.boxes.size(), size_t(2));
+    QCOMPARE(b.dialogs.boxes[1].text, b.dialogs.boxes[0].text);
+    QCOMPARE(b.dialogs.boxes[0].text, QStringLiteral("MaxCharsPerLine must exceed 0!"));
+    QCOMPARE(b.dialogs.boxes[0].title, QStringLiteral("Warning"));
+    QCOMPARE(b.dialogs.boxes[0].icon, MsgIcon::Error);
+}
+
+void TestLines::autoClear_data() {
+    QTest::addColumn<int>("autoClear");
+    QTest::addColumn<int>("clearLines");
+    QTest::addColumn<int>("blockBytes");
+    QTest::addColumn<int>("linesAfter");
+    // LineBytes 1, one line already in the log.
+    QTest::newRow("limit 1, one more line empties") << 1 << 1 << 1 << 0;
+    QTest::newRow("limit 3, at the limit stays") << 1 << 3 << 2 << 3;
+    QTest::newRow("limit 3, past the limit empties") << 1 << 3 << 3 << 0;
+    QTest::newRow("off grows") << 0 << 1 << 5 << 6;
+    QTest::newRow("greyed grows") << 2 << 1 << 5 << 6;
+}
+
+void TestLines::autoClear() {
+    QFETCH(int, autoClear);
+    QFETCH(int, clearLines);
+    QFETCH(int, blockBytes);
+    QFETCH(int, linesAfter);
+    Bench b;
+    b.terminal.LineBytes = 1;
+    b.terminal.Log().append("earlier");
+    b.terminal.AutoClear = autoClear;
+    b.terminal.ClearLines = clearLines;
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray(blockBytes, 'x'));
+    QCOMPARE(b.terminal.Log().count(), linesAfter);
+    QCOMPARE(b.shell.refreshStatusBarCount, 1);
+}
+
+void TestLines::clearAndClickRefreshTheStatusBar() {
+    Bench b;
+    b.terminal.LineBytes = 16;
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("abc"));
+    b.terminal.List1_Click();
+    QCOMPARE(b.shell.refreshStatusBarCount, 2);
+    b.terminal.mnuClear_Click();
+    QCOMPARE(b.terminal.Log().count(), 0);
+    QCOMPARE(b.shell.refreshStatusBarCount, 3);
+}
+
+void TestLines::pauseFlipsReceiving() {
+    Bench b;
+    QVERIFY(b.terminal.Receiving());
+    b.terminal.mnuReceive_Click();
+    QVERIFY(!b.terminal.Receiving());
+    QCOMPARE(b.shell.setSendReceiveStateCount, 1);
+    b.terminal.mnuReceive_Click();
+    QVERIFY(b.terminal.Receiving());
+    QCOMPARE(b.shell.setSendReceiveStateCount, 2);
+}
+
+void TestLines::nextToken_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QStringList>("pieces");
+    const QString comma = QStringLiteral(",");
+    QTest::newRow("three values") << QStringList{"65,66,67", "", "", ""} << comma
+                                  << QStringList{"65", "66", "67", ""};
+    QTest::newRow("empty piece, then the rest")
+        << QStringList{"1,,3", "", "", ""} << comma << QStringList{"1", "", "3", ""};
+    QTest::newRow("trailing comma")
+        << QStringList{"1,2,", "", ""} << comma << QStringList{"1", "2", ""};
+    QTest::newRow("leading comma") << QStringList{",5", ""} << comma << QStringList{"", "5"};
+    QTest::newRow("no delimiter keeps the old remainder")
+        << QStringList{"a,b", "12", ""} << comma << QStringList{"a", "", "b"};
+    QTest::newRow("empty text and remainder")
+        << QStringList{"", ""} << comma << QStringList{"", ""};
+    QTest::newRow("delimiter found without letter case")
+        << QStringList{"aXbxc", "", "", ""} << QStringLiteral("x")
+        << QStringList{"a", "b", "c", ""};
+    QTest::newRow("longer delimiter")
+        << QStringList{"ab<>cd<>", "", ""} << QStringLiteral("<>") << QStringList{"ab", "cd", ""};
+    QTest::newRow("a new text replaces the remainder")
+        << QStringList{"1,2,3", "x,y", ""} << comma << QStringList{"1", "x", "y"};
+}
+
+void TestLines::nextToken() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, delimiter);
+    QFETCH(QStringList, pieces);
+    Bench b;
+    QStringList got;
+    for (const QString &text : texts)
+        got.append(b.terminal.NextToken(text, delimiter));
+    QCOMPARE(got, pieces);
+}
+
+QTEST_MAIN(TestLines)
+#include "tst_lines.moc"
