@@ -25,15 +25,10 @@ QSerialPort::Parity ToParity(char parity) {
     }
 }
 
+// termios has no 1.5 stop bits; a UART set to two stop bits sends 1.5 of
+// them with 5 data bits, the one width where 1.5 is used.
 QSerialPort::StopBits ToStopBits(int timesTwo) {
-    switch (timesTwo) {
-    case 3:
-        return QSerialPort::OneAndHalfStop;
-    case 4:
-        return QSerialPort::TwoStop;
-    default:
-        return QSerialPort::OneStop;
-    }
+    return timesTwo >= 3 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
 } // namespace
@@ -60,8 +55,10 @@ void SerialBackend::open(const LineSettings &settings) {
 
 void SerialBackend::close() {
     m_lost = true;
-    if (m_port.isOpen())
+    if (m_port.isOpen()) {
+        m_port.flush();
         m_port.close();
+    }
 }
 
 void SerialBackend::apply(const LineSettings &settings) {
@@ -78,9 +75,12 @@ void SerialBackend::configure(const LineSettings &settings) {
         throw Error(m_port.errorString());
 }
 
+// Qt only writes from the event loop; flushing hands the bytes to the
+// device at once, and what the device cannot take yet follows from the loop.
 void SerialBackend::write(const QByteArray &bytes) {
     if (m_port.write(bytes) != bytes.size())
         throw Error(m_port.errorString());
+    m_port.flush();
 }
 
 void SerialBackend::handleError(QSerialPort::SerialPortError error) {

@@ -17,6 +17,9 @@ public:
     bool isValid() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
     int masterFd() const { return m_master; }
+    // The test's own descriptor of the program's side, for reading back the
+    // line settings the program applied.
+    int slaveFd() const { return m_slave; }
 
     // Writes all of data to the device side (blocking).
     bool write(const QByteArray &data);
