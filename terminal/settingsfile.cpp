@@ -21,7 +21,12 @@ QString SettingsFilePath(const QString &exeFolder, const QString &exeFileName) {
 bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QString, QString>> &keys,
                       const QString &path) {
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
+    // A file without write permission is read-only even for root, as the
+    // profile-string calls see it.
+    constexpr QFileDevice::Permissions writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() &&
+        (!info.isFile() || !info.isWritable() || !(info.permissions() & writeBits)))
         return false;
 
     QTemporaryFile staging(path + QStringLiteral(".saving-XXXXXX"));

@@ -19,8 +19,9 @@ QString TerminalRig::DefaultSetting() {
 void TerminalRig::writeIni(const QString &settingBody) {
     QFile file(iniPath());
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write("[Setting]\n" + settingBody.toLatin1() + "\n[Ports]\n1=" +
-               pty.slavePath().toLocal8Bit() + "\n12=" + pty.slavePath().toLocal8Bit() + "\n");
+    const QByteArray device = pty.slavePath().toLocal8Bit();
+    file.write("[Setting]\n" + settingBody.toLatin1() + "\n[Ports]\n1=" + device + "\n2=" + device +
+               "\n12=" + device + "\n");
 }
 
 QString TerminalRig::readIni() const {

@@ -14,7 +14,7 @@
 namespace Tarvelink {
 
 // A terminal over a real pty: a temporary settings file whose [Ports] maps
-// port 1 (and 12) to the pty, a fake shell and recording dialogs.
+// ports 1, 2 and 12 to the pty, a fake shell and recording dialogs.
 class TerminalRig {
 public:
     TerminalRig();
@@ -23,7 +23,7 @@ public:
     static QString DefaultSetting();
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("tarvelink.ini")); }
-    // Writes "[Setting]" + settingBody, then [Ports] mapping 1 and 12 to the pty.
+    // Writes "[Setting]" + settingBody, then [Ports] mapping 1, 2 and 12 to the pty.
     void writeIni(const QString &settingBody);
     QString readIni() const;
 

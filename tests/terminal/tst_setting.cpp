@@ -1,0 +1,399 @@
+#include "errors.h"
+#include "frmsetting.h"
+#include "terminalrig.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tarvelink;
+
+namespace {
+
+struct Texts {
+    QString port = QStringLiteral("1");
+    QString settings = QStringLiteral("9600,n,8,1");
+    QString sendStr = QStringLiteral("65,66,67");
+    QString interval = QStringLiteral("1000");
+    Qt::CheckState autoClear = Qt::Unchecked;
+    QString clearLines = QStringLiteral("1000");
+    QString lineBytes = QStringLiteral("16");
+};
+
+void Type(frmSetting &d, const Texts &t) {
+    d.txtComPort->setText(t.port);
+    d.txtComSetting->setText(t.settings);
+    d.txtSendStr->setText(t.sendStr);
+    d.txtSendTime->setText(t.interval);
+    d.chkAutoClear->setCheckState(t.autoClear);
+    d.txtClearLines->setText(t.clearLines);
+    d.txtLineBytes->setText(t.lineBytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Texts)
+
+class TestSetting : public QObject {
+    Q_OBJECT
+private slots:
+    void twipsToPixels_data();
+    void twipsToPixels();
+    void strictWholeNumber_data();
+    void strictWholeNumber();
+    void dialogLooksAsDesigned();
+    void fillsFromTheCurrentValues();
+    void autoClearStates_data();
+    void autoClearStates();
+    void apply_data();
+    void apply();
+    void failedReopenThenOkAgainLeavesThePortClosed();
+    void intervalChangesThePaceAtOnce();
+    void cancelChangesNothing();
+    void trafficGoesOnWhileTheDialogIsOpen();
+};
+
+void TestSetting::twipsToPixels_data() {
+    QTest::addColumn<int>("l");
+    QTest::addColumn<int>("t");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QRect>("pixels");
+    QTest::newRow("client") << 0 << 0 << 6165 << 2715 << QRect(0, 0, 411, 181);
+    QTest::newRow("frame") << 930 << 150 << 4995 << 1365 << QRect(62, 10, 333, 91);
+    QTest::newRow("OK") << 1890 << 2100 << 885 << 345 << QRect(126, 140, 59, 23);
+    QTest::newRow("halves to even") << 22 << 7 << 38 << 8 << QRect(1, 0, 3, 1);
+}
+
+void TestSetting::twipsToPixels() {
+    QFETCH(int, l);
+    QFETCH(int, t);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QRect, pixels);
+    QCOMPARE(TwipsToPixels({l, t, w, h}), pixels);
+}
+
+void TestSetting::strictWholeNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << "12" << true << 12;
+    QTest::newRow("blanks around") << "  -3 " << true << -3;
+    QTest::newRow("half to even") << "2.5" << true << 2;
+    QTest::newRow("exponent") << "1e2" << true << 100;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("trailing letters") << "12abc" << false << 0;
+    QTest::newRow("hex is not a number here") << "&H10" << false << 0;
+    QTest::newRow("too large") << "3000000000" << false << 0;
+}
+
+void TestSetting::strictWholeNumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    try {
+        QCOMPARE(StrictWholeNumber(text), value);
+        QVERIFY(ok);
+    } catch (const Error &) {
+        QVERIFY(!ok);
+    }
+}
+
+void TestSetting::dialogLooksAsDesigned() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    frmSetting d(*rig.terminal, rig.dialogs);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Setting"));
+    QCOMPARE(d.size(), QSize(411, 181));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(d.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(d.lblComport->text(), QStringLiteral("ComPort(1,2,3,4):"));
+    QCOMPARE(d.lblComSetting->text(), QStringLiteral("Setting:"));
+    QCOMPARE(d.lblSendStr->text(), QStringLiteral("Sending Text:"));
+    QCOMPARE(d.Label2->text(), QStringLiteral("Sending Interval:"));
+    QCOMPARE(d.Label1->text(), QStringLiteral("ms"));
+    QCOMPARE(d.chkAutoClear->text(), QStringLiteral("AutoClear"));
+    QCOMPARE(d.Label3->text(), QStringLiteral("AutoClearLines:"));
+    QCOMPARE(d.lblLineBytes->text(), QStringLiteral("MaxCharsPerLine:"));
+    QCOMPARE(d.OKButton->text(), QStringLiteral("OK"));
+    QCOMPARE(d.CancelButton->text(), QStringLiteral("Cancel"));
+    QCOMPARE(d.txtSendTime->text(), QStringLiteral("1000"));
+    QVERIFY(d.OKButton->isDefault());
+    QVERIFY(d.chkAutoClear->isTristate());
+    QVERIFY(d.fraComSetting->title().isEmpty());
+    QCOMPARE(d.fraComSetting->geometry(), QRect(62, 10, 333, 91));
+    QCOMPARE(d.txtComPort->parentWidget(), d.fraComSetting);
+    QCOMPARE(d.txtComPort->geometry(), QRect(114, 14, 26, 21));
+    QCOMPARE(d.txtSendStr->geometry(), QRect(90, 40, 236, 21));
+    QCOMPARE(d.txtSendTime->geometry(), QRect(114, 66, 41, 18));
+    QCOMPARE(d.chkAutoClear->geometry(), QRect(62, 106, 75, 21));
+    QCOMPARE(d.txtLineBytes->geometry(), QRect(372, 108, 22, 21));
+    QCOMPARE(d.CancelButton->geometry(), QRect(232, 140, 59, 23));
+    QCOMPARE(d.imgIco->geometry(), QRect(16, 44, 32, 32));
+    QVERIFY(d.txtSendStr->maxLength() > 1000000);
+}
+
+void TestSetting::fillsFromTheCurrentValues() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    t.Port = 1;
+    t.BordRate = QStringLiteral("9600,N,8,1");
+    t.SendStr = QStringLiteral("1f,FF");
+    t.AutoClear = 1;
+    t.ClearLines = 77;
+    t.LineBytes = -2;
+    t.Timer1().setInterval(250);
+    Texts seen;
+    rig.dialogs.onShowModal = [&seen](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        seen = {d.txtComPort->text(),  d.txtComSetting->text(),      d.txtSendStr->text(),
+                d.txtSendTime->text(), d.chkAutoClear->checkState(), d.txtClearLines->text(),
+                d.txtLineBytes->text()};
+        d.CancelButton_Click();
+    };
+    t.mnuSetting_Click();
+    QCOMPARE(rig.dialogs.modalCount, 1);
+    QCOMPARE(seen.port, QStringLiteral("1"));
+    QCOMPARE(seen.settings, QStringLiteral("9600,N,8,1"));
+    QCOMPARE(seen.sendStr, QStringLiteral("1f,FF"));
+    QCOMPARE(seen.interval, QStringLiteral("250"));
+    QCOMPARE(seen.autoClear, Qt::Checked);
+    QCOMPARE(seen.clearLines, QStringLiteral("77"));
+    QCOMPARE(seen.lineBytes, QStringLiteral("-2"));
+}
+
+void TestSetting::autoClearStates_data() {
+    QTest::addColumn<int>("autoClear");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("0 unticked") << 0 << int(Qt::Unchecked) << 0;
+    QTest::newRow("1 ticked") << 1 << int(Qt::Checked) << 1;
+    QTest::newRow("2 greyed") << 2 << int(Qt::PartiallyChecked) << 2;
+    QTest::newRow("7 from a file shows unticked") << 7 << int(Qt::Unchecked) << 0;
+    QTest::newRow("-1 from a file shows unticked") << -1 << int(Qt::Unchecked) << 0;
+}
+
+void TestSetting::autoClearStates() {
+    QFETCH(int, autoClear);
+    QFETCH(int, shown);
+    QFETCH(int, stored);
+    QCOMPARE(int(AutoClearCheckState(autoClear)), shown);
+    QCOMPARE(CheckStateAutoClear(AutoClearCheckState(autoClear)), stored);
+}
+
+void TestSetting::apply_data() {
+    QTest::addColumn<bool>("portOpenBefore");
+    QTest::addColumn<Texts>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("bordRate");
+    QTest::addColumn<int>("clearLines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("openAfter");
+
+    Texts t;
+    QTest::newRow("nothing changed, open")
+        << true << t << true << false << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    QTest::newRow("nothing changed, closed")
+        << false << t << true << false << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << false;
+    t.lineBytes = "0";
+    t.clearLines = "-3";
+    QTest::newRow("LineBytes 0, ClearLines -3")
+        << true << t << true << false << 1 << "9600,n,8,1" << 1 << 1 << 1000 << true;
+    t = Texts();
+    t.lineBytes = " 40 ";
+    QTest::newRow("LineBytes 40") << true << t << true << false << 1 << "9600,n,8,1" << 1000 << 16
+                                  << 1000 << true;
+    t = Texts();
+    t.settings = "9600,N,8,1";
+    QTest::newRow("letter case only keeps BordRate")
+        << true << t << true << false << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    t = Texts();
+    t.settings = "19200,n,8,2";
+    QTest::newRow("new settings reopen")
+        << true << t << true << true << 1 << "19200,n,8,2" << 1000 << 16 << 1000 << true;
+    t = Texts();
+    t.port = "1.5";
+    QTest::newRow("1.5 differs from 1, reopens port 2")
+        << true << t << true << true << 2 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    t = Texts();
+    QTest::newRow("closed port, changed number opens")
+        << false << Texts{"2"} << true << true << 2 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    t.clearLines = "";
+    QTest::newRow("empty ClearLines")
+        << true << t << false << false << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    t = Texts();
+    t.lineBytes = "4";
+    t.interval = "70000";
+    QTest::newRow("interval the timer refuses")
+        << true << t << false << false << 1 << "9600,n,8,1" << 1000 << 4 << 1000 << true;
+    t = Texts();
+    t.interval = "12x";
+    QTest::newRow("interval not a number")
+        << true << t << false << false << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << true;
+    t = Texts();
+    t.interval = "0";
+    t.port = "99";
+    QTest::newRow("port that cannot open")
+        << true << t << false << true << 99 << "9600,n,8,1" << 1000 << 16 << 0 << false;
+    t = Texts();
+    t.settings = "9600,q,8,1";
+    QTest::newRow("settings the port refuses")
+        << true << t << false << true << 1 << "9600,q,8,1" << 1000 << 16 << 1000 << false;
+    t = Texts();
+    t.port = "99999999999";
+    // The port is closed before the number is converted.
+    QTest::newRow("port number overflow")
+        << true << t << false << true << 1 << "9600,n,8,1" << 1000 << 16 << 1000 << false;
+}
+
+void TestSetting::apply() {
+    QFETCH(bool, portOpenBefore);
+    QFETCH(Texts, typed);
+    QFETCH(bool, accepted);
+    QFETCH(bool, reopened);
+    QFETCH(int, port);
+    QFETCH(QString, bordRate);
+    QFETCH(int, clearLines);
+    QFETCH(int, lineBytes);
+    QFETCH(int, interval);
+    QFETCH(bool, openAfter);
+
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    if (!portOpenBefore)
+        t.Comm().setPortOpen(false);
+    QSignalSpy onComm(&t.Comm(), &MSComm::OnComm);
+    // A byte waiting in the port tells afterwards whether it was reopened:
+    // closing drops what was waiting.
+    t.mnuReceive_Click();
+    if (portOpenBefore) {
+        rig.writeFarEnd("w");
+        QTRY_VERIFY(t.Comm().inBufferCount() > 0);
+    }
+    typed.sendStr = QStringLiteral("new text");
+    typed.autoClear = Qt::Checked;
+    int result = -1;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        Type(d, typed);
+        d.OKButton_Click();
+        result = d.result();
+    };
+    t.mnuSetting_Click();
+
+    QCOMPARE(result == QDialog::Accepted, accepted);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(accepted ? 0 : 1));
+    if (!accepted) {
+        QCOMPARE(rig.dialogs.boxes[0].text, QStringLiteral("Parameters error!"));
+        QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Warnning"));
+        QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    }
+    // Steps before a failure keep their effect.
+    QCOMPARE(t.SendStr, QStringLiteral("new text"));
+    QCOMPARE(t.AutoClear, 1);
+    QCOMPARE(t.ClearLines, clearLines);
+    QCOMPARE(t.LineBytes, lineBytes);
+    QCOMPARE(t.Timer1().interval(), interval);
+    QCOMPARE(t.Port, port);
+    QCOMPARE(t.BordRate, bordRate);
+    QCOMPARE(t.Comm().portOpen(), openAfter);
+    if (openAfter) {
+        QCOMPARE(t.Comm().inBufferCount() > 0, portOpenBefore && !reopened);
+        // The port in use is the one configured: a byte from the far end arrives.
+        onComm.clear();
+        rig.writeFarEnd("z");
+        QVERIFY(onComm.wait(5000));
+        QCOMPARE(t.Comm().settings(), bordRate);
+    }
+}
+
+void TestSetting::failedReopenThenOkAgainLeavesThePortClosed() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    bool secondAccepted = false;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        Texts typed;
+        typed.port = "99";
+        Type(d, typed);
+        d.OKButton_Click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        d.OKButton_Click();
+        secondAccepted = d.result() == QDialog::Accepted;
+    };
+    t.mnuSetting_Click();
+    QVERIFY(secondAccepted);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(t.Port, 99);
+    QVERIFY(!t.Comm().portOpen());
+}
+
+void TestSetting::intervalChangesThePaceAtOnce() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    t.mnuSend_Click();
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.txtSendTime->setText("20");
+        d.OKButton_Click();
+    };
+    t.mnuSetting_Click();
+    QVERIFY(t.Sending());
+    QCOMPARE(t.Timer1().interval(), 20);
+    QSignalSpy ticks(&t.Timer1(), &SendTimer::Timer);
+    QVERIFY(ticks.wait(500));
+}
+
+void TestSetting::cancelChangesNothing() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        Type(d, Texts{"2", "1200,o,7,1", "x", "5", Qt::Checked, "3", "3"});
+        d.CancelButton_Click();
+    };
+    t.mnuSetting_Click();
+    QCOMPARE(t.Port, 1);
+    QCOMPARE(t.BordRate, QStringLiteral("9600,n,8,1"));
+    QCOMPARE(t.SendStr, QStringLiteral("65,66,67"));
+    QCOMPARE(t.AutoClear, 0);
+    QCOMPARE(t.ClearLines, 1000);
+    QCOMPARE(t.LineBytes, 16);
+    QCOMPARE(t.Timer1().interval(), 1000);
+    QVERIFY(t.Comm().portOpen());
+}
+
+void TestSetting::trafficGoesOnWhileTheDialogIsOpen() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Terminal &t = *rig.terminal;
+    rig.shell.dataType = 1;
+    t.Timer1().setInterval(10);
+    t.mnuSend_Click();
+    QByteArray farEnd;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        rig.writeFarEnd("hello");
+        QTRY_VERIFY(rig.logLines().contains("Received: 104 101 108 108 111"));
+        farEnd = rig.readFarEnd(6);
+        static_cast<frmSetting &>(dialog).CancelButton_Click();
+    };
+    t.mnuSetting_Click();
+    QVERIFY(farEnd.startsWith("ABCABC"));
+}
+
+QTEST_MAIN(TestSetting)
+#include "tst_setting.moc"

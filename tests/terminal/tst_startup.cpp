@@ -1,0 +1,226 @@
+#include "profile.h"
+#include "terminalrig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Tarvelink;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsFilePath_data();
+    void settingsFilePath();
+    void load_data();
+    void load();
+    void missingFileEndsTheRunWithoutAFile();
+    void unloadWritesTheSixKeysAndKeepsTheRest();
+    void unloadLeavesAReadOnlyFileAlone();
+    void unloadWritesEvenWithThePortClosed();
+};
+
+void TestStartup::settingsFilePath_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain folder") << "/opt/tarvelink"
+                                  << "tarvelink"
+                                  << "/opt/tarvelink/tarvelink.ini";
+    QTest::newRow("root folder") << "/"
+                                 << "tarvelink"
+                                 << "/tarvelink.ini";
+    QTest::newRow("folder ending in slash") << "/opt/t/"
+                                            << "tarvelink"
+                                            << "/opt/t/tarvelink.ini";
+    QTest::newRow("extension dropped") << "/opt"
+                                       << "term.exe"
+                                       << "/opt/term.ini";
+    QTest::newRow("only the last extension") << "/opt"
+                                             << "my.term.bin"
+                                             << "/opt/my.term.ini";
+}
+
+void TestStartup::settingsFilePath() {
+    QFETCH(QString, folder);
+    QFETCH(QString, exe);
+    QFETCH(QString, path);
+    QCOMPARE(SettingsFilePath(folder, exe), path);
+}
+
+void TestStartup::load_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("bordRate");
+    QTest::addColumn<QString>("sendStr");
+    QTest::addColumn<int>("autoClear");
+    QTest::addColumn<int>("clearLines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<bool>("open");
+
+    QTest::newRow("all six") << TerminalRig::DefaultSetting() << 1 << "9600,n,8,1"
+                             << "65,66,67" << 0 << 1000 << 16 << true;
+    QTest::newRow("port 123 opens 12")
+        << "Port=123\nBordRate=9600,n,8,1\nLineBytes=4" << 12 << "9600,n,8,1"
+        << "" << 0 << 1 << 4 << true;
+    QTest::newRow("no ClearLines, no LineBytes")
+        << "Port=1\nBordRate=9600,n,8,1" << 1 << "9600,n,8,1"
+        << "" << 0 << 1 << 0 << true;
+    QTest::newRow("ClearLines 0") << "Port=1\nBordRate=9600,n,8,1\nClearLines=0" << 1
+                                  << "9600,n,8,1"
+                                  << "" << 0 << 1 << 0 << true;
+    QTest::newRow("ClearLines negative")
+        << "Port=1\nBordRate=9600,n,8,1\nClearLines=-5" << 1 << "9600,n,8,1"
+        << "" << 0 << 1 << 0 << true;
+    QTest::newRow("numbers read as far as they go")
+        << "Port= 1x\nBordRate=9600,N,8,1\nAutoClear=1.5\nClearLines=&H10\nLineBytes=2.5e0" << 1
+        << "9600,N,8,1"
+        << "" << 2 << 16 << 2 << true;
+    QTest::newRow("negative LineBytes kept")
+        << "Port=1\nBordRate=9600,n,8,1\nLineBytes=-3" << 1 << "9600,n,8,1"
+        << "" << 0 << 1 << -3 << true;
+    QTest::newRow("SendStr cut to 1023")
+        << "Port=1\nBordRate=9600,n,8,1\nSendStr=" + QString(2000, u'7') << 1 << "9600,n,8,1"
+        << QString(1023, u'7') << 0 << 1 << 0 << true;
+    QTest::newRow("refused BordRate") << "Port=1\nBordRate=fast\nLineBytes=16" << 1 << "fast"
+                                      << "" << 0 << 1 << 16 << false;
+    QTest::newRow("BordRate cut to 19 is refused")
+        << "Port=1\nBordRate=9600,n,8,1,xxxxxxxxxxxx" << 1 << "9600,n,8,1,xxxxxxxx"
+        << "" << 0 << 1 << 0 << false;
+    QTest::newRow("port 0") << "Port=ab\nBordRate=9600,n,8,1" << 0 << "9600,n,8,1"
+                            << "" << 0 << 1 << 0 << false;
+    QTest::newRow("absent device") << "Port=99\nBordRate=9600,n,8,1" << 99 << "9600,n,8,1"
+                                   << "" << 0 << 1 << 0 << false;
+    // An overflow stops the conversions: the later ones keep 0.
+    QTest::newRow("AutoClear overflow")
+        << "Port=1\nBordRate=9600,n,8,1\nSendStr=1\nAutoClear=9e99\nClearLines=5\nLineBytes=16" << 1
+        << "9600,n,8,1"
+        << "1" << 0 << 0 << 0 << false;
+    QTest::newRow("no section") << "" << 0 << ""
+                                << "" << 0 << 1 << 0 << false;
+}
+
+void TestStartup::load() {
+    QFETCH(QString, setting);
+    QFETCH(int, port);
+    QFETCH(QString, bordRate);
+    QFETCH(QString, sendStr);
+    QFETCH(int, autoClear);
+    QFETCH(int, clearLines);
+    QFETCH(int, lineBytes);
+    QFETCH(bool, open);
+
+    TerminalRig rig;
+    if (setting.isEmpty()) {
+        QFile file(rig.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        rig.writeIni(setting);
+    }
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+
+    QCOMPARE(t.Port, port);
+    QCOMPARE(t.BordRate, bordRate);
+    QCOMPARE(t.SendStr, sendStr);
+    QCOMPARE(t.AutoClear, autoClear);
+    QCOMPARE(t.ClearLines, clearLines);
+    QCOMPARE(t.LineBytes, lineBytes);
+    QCOMPARE(t.Comm().portOpen(), open);
+    QVERIFY(!t.Sending());
+    QVERIFY(t.Receiving());
+    QCOMPARE(rig.shell.setSendReceiveStateCount, 1);
+    QVERIFY(!t.Timer1().enabled());
+    QCOMPARE(t.Timer1().interval(), 1000);
+    if (open) {
+        QCOMPARE(t.Comm().deviceText(), rig.pty.slavePath());
+        QVERIFY(rig.dialogs.boxes.empty());
+    } else {
+        QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+        QCOMPARE(rig.dialogs.boxes[0].text,
+                 "The comm port open error,check whether or not the port is being used by "
+                 "another program\rOr modify config file " +
+                     rig.iniPath() + " to set parameters!");
+        QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Error!"));
+        QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    }
+}
+
+void TestStartup::missingFileEndsTheRunWithoutAFile() {
+    TerminalRig rig;
+    Terminal &t = rig.make();
+    QVERIFY(!t.Form_Load());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(rig.dialogs.boxes[0].text, "Config File " + rig.iniPath() + " not found!");
+    QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Error"));
+    QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    QVERIFY(!t.Comm().portOpen());
+    rig.terminal.reset();
+    QVERIFY(!QFile::exists(rig.iniPath()));
+}
+
+void TestStartup::unloadWritesTheSixKeysAndKeepsTheRest() {
+    TerminalRig rig;
+    rig.writeIni("; the terminal's own\nport = 1\nBordRate=9600,n,8,1\nExtra=kept\n");
+    {
+        QFile file(rig.iniPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[Other]\n; a comment\nkey=value\n");
+    }
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(t.Comm().portOpen());
+    t.Port = 1;
+    t.BordRate = QStringLiteral("19200,E,7,2");
+    t.SendStr = QStringLiteral("1f, FF");
+    t.AutoClear = 1;
+    t.ClearLines = 250;
+    t.LineBytes = -3;
+    t.Form_Unload();
+    QVERIFY(!t.Comm().portOpen());
+
+    const QString path = rig.iniPath();
+    const auto key = [&path](const char *name) {
+        return GetPrivateProfileString("Setting", name, "<none>", 1024, path);
+    };
+    QCOMPARE(key("Port"), QStringLiteral("1"));
+    QCOMPARE(key("BordRate"), QStringLiteral("19200,E,7,2"));
+    QCOMPARE(key("SendStr"), QStringLiteral("1f, FF"));
+    QCOMPARE(key("AutoClear"), QStringLiteral("1"));
+    QCOMPARE(key("ClearLines"), QStringLiteral("250"));
+    QCOMPARE(key("LineBytes"), QStringLiteral("-3"));
+    QCOMPARE(key("Extra"), QStringLiteral("kept"));
+    QCOMPARE(GetPrivateProfileString("Other", "key", "", 100, path), QStringLiteral("value"));
+    QCOMPARE(GetPrivateProfileString("Ports", "1", "", 100, path), rig.pty.slavePath());
+    const QString text = rig.readIni();
+    QVERIFY(text.contains("; the terminal's own"));
+    QVERIFY(text.contains("; a comment"));
+    QCOMPARE(text.count("Port", Qt::CaseInsensitive), 2); // the key and [Ports]
+    // Nothing is left beside the file.
+    QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files), QStringList{"tarvelink.ini"});
+}
+
+void TestStartup::unloadLeavesAReadOnlyFileAlone() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    const QString before = rig.readIni();
+    QFile::setPermissions(rig.iniPath(), QFileDevice::ReadOwner);
+    rig.terminal->SendStr = QStringLiteral("changed");
+    rig.terminal->Form_Unload();
+    QCOMPARE(rig.readIni(), before);
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+void TestStartup::unloadWritesEvenWithThePortClosed() {
+    TerminalRig rig;
+    QVERIFY(rig.start("Port=1\nBordRate=bad"));
+    QVERIFY(!rig.terminal->Comm().portOpen());
+    rig.terminal->Form_Unload();
+    QCOMPARE(GetPrivateProfileString("Setting", "ClearLines", "", 10, rig.iniPath()),
+             QStringLiteral("1"));
+    QCOMPARE(GetPrivateProfileString("Setting", "BordRate", "", 20, rig.iniPath()),
+             QStringLiteral("bad"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
