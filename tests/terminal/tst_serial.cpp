@@ -1,0 +1,193 @@
+#include "frmsetting.h"
+#include "profile.h"
+#include "terminalrig.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+using namespace Tarvelink;
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+// The bytes of the "Received: " Hex lines from line `from` on.
+QByteArray ReceivedHexBytes(const LogModel &log, int from = 0) {
+    QByteArray bytes;
+    for (int i = from; i < log.count(); ++i) {
+        const QByteArrayView line = log.line(i);
+        if (!line.startsWith("Received: "))
+            continue;
+        bytes.append(QByteArray::fromHex(line.sliced(10).toByteArray()));
+    }
+    return bytes;
+}
+
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(12345);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Counts in depth how many boxes are open at once.
+struct BoxDepth {
+    int depth = 0;
+    int deepest = 0;
+    void enter() { deepest = qMax(deepest, ++depth); }
+    void leave() { --depth; }
+};
+
+} // namespace
+
+class TestSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void receivedBytesBecomeLines();
+    void pausedBytesComeAsOneBlock();
+    void tenMegabytesArriveWithoutLoss();
+    void deviceLostWhileReceivingThenReopen();
+    void deviceLostWhileSendingDoesNotPileUpBoxes();
+    void closingWhileATickBoxIsOpen();
+};
+
+void TestSerial::receivedBytesBecomeLines() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.writeFarEnd("\x01\x02\x03\x0D");
+    QTRY_COMPARE(rig.logLines(), Lines{"Received: 01 02 03 0D"});
+    QCOMPARE(rig.shell.refreshStatusBarCount, 1);
+
+    rig.shell.dataType = 0;
+    rig.terminal->mnuClear_Click();
+    const QByteArray text("The quick brown fox jumps");
+    rig.writeFarEnd(text);
+    QTRY_COMPARE(rig.logLines().join().size(), text.size() + 10 * rig.terminal->Log().count());
+    QByteArray joined;
+    for (const QByteArray &line : rig.logLines()) {
+        QVERIFY(line.startsWith("Received: "));
+        joined += line.mid(10);
+    }
+    QCOMPARE(joined, text);
+}
+
+void TestSerial::pausedBytesComeAsOneBlock() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.terminal->mnuReceive_Click();
+    rig.writeFarEnd("abc");
+    QTRY_COMPARE(rig.terminal->Comm().inBufferCount(), 3);
+    rig.writeFarEnd("de");
+    QTRY_COMPARE(rig.terminal->Comm().inBufferCount(), 5);
+    QCOMPARE(rig.terminal->Log().count(), 0);
+    rig.terminal->mnuReceive_Click();
+    rig.writeFarEnd("f");
+    QTRY_COMPARE(rig.logLines(), Lines{"Received: 61 62 63 64 65 66"});
+}
+
+void TestSerial::tenMegabytesArriveWithoutLoss() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    const QByteArray data = RandomBytes(10 * 1024 * 1024);
+    std::thread writer([&rig, &data] { rig.writeFarEnd(data); });
+    qsizetype received = 0;
+    int scanned = 0;
+    const auto progress = [&] {
+        const LogModel &log = rig.terminal->Log();
+        for (; scanned < log.count(); ++scanned)
+            received += (log.line(scanned).size() - 10 + 1) / 3;
+        return received;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(progress() >= data.size(), 120000);
+    writer.join();
+    QCOMPARE(received, data.size());
+    QVERIFY(ReceivedHexBytes(rig.terminal->Log()) == data);
+}
+
+void TestSerial::deviceLostWhileReceivingThenReopen() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.writeFarEnd("\xAA");
+    QTRY_COMPARE(rig.terminal->Log().count(), 1);
+    rig.pty.closeMaster();
+    QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Error!"));
+    QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    QVERIFY(!rig.dialogs.boxes[0].text.isEmpty());
+    QVERIFY(!rig.terminal->Comm().portOpen());
+    // No second report, and no event storm from the dead device.
+    QSignalSpy onComm(&rig.terminal->Comm(), &MSComm::OnComm);
+    QVERIFY(!onComm.wait(100));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+
+    // A new device behind port 2, opened from the settings dialog.
+    PtyPair replacement;
+    QVERIFY(WritePrivateProfileString("Ports", "2", replacement.slavePath(), rig.iniPath()));
+    rig.dialogs.onShowModal = [](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.txtComPort->setText("2");
+        d.OKButton_Click();
+    };
+    rig.terminal->mnuSetting_Click();
+    QVERIFY(rig.terminal->Comm().portOpen());
+    QCOMPARE(rig.terminal->Comm().deviceText(), replacement.slavePath());
+    replacement.write("\xBB");
+    QTRY_COMPARE(rig.logLines().last(), QByteArray("Received: BB"));
+}
+
+void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.shell.dataType = 1;
+    BoxDepth boxes;
+    rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
+        boxes.enter();
+        // Each box stays open for a while, as a user would leave it.
+        QSignalSpy ticks(&rig.terminal->Timer1(), &SendTimer::Timer);
+        QTimer clock;
+        QSignalSpy intervals(&clock, &QTimer::timeout);
+        clock.start(5);
+        QTRY_VERIFY(intervals.count() >= 5);
+        boxes.leave();
+    };
+    rig.terminal->Timer1().setInterval(10);
+    rig.terminal->mnuSend_Click();
+    QCOMPARE(rig.readFarEnd(3), QByteArray("ABC"));
+    rig.pty.closeMaster();
+    QTRY_VERIFY(rig.dialogs.boxes.size() >= 4);
+    QCOMPARE(boxes.deepest, 1);
+    QVERIFY(!rig.terminal->Comm().portOpen());
+    QVERIFY(rig.terminal->Sending());
+    // The loss is told once; the ticks after it report the closed port.
+    int lost = 0;
+    for (const auto &box : rig.dialogs.boxes)
+        lost += box.title == QStringLiteral("Error!");
+    QCOMPARE(lost, 1);
+    QCOMPARE(rig.dialogs.boxes.back().title, QString());
+    rig.terminal->mnuSend_Click();
+}
+
+void TestSerial::closingWhileATickBoxIsOpen() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
+        // The window closes and is destroyed while the box is open.
+        rig.terminal->SendStr = QStringLiteral("written");
+        rig.terminal->Form_Unload();
+        rig.terminal.reset();
+    };
+    rig.terminal->SendStr.clear();
+    rig.terminal->Timer1().setInterval(5);
+    rig.terminal->mnuSend_Click();
+    QTRY_VERIFY(!rig.terminal);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 1024, rig.iniPath()),
+             QStringLiteral("written"));
+}
+
+QTEST_MAIN(TestSerial)
+#include "tst_serial.moc"
