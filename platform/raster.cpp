@@ -143,16 +143,21 @@ void FillPolygon(QImage &image, const QPoint *points, int count, QRgb color) {
                                   double(lower.x() - upper.x()) / double(lower.y() - upper.y())};
     }
 
+    // Pixel x, y stands for the logical point x, y, as it does for the
+    // outline's pen, so fill and outline meet without a gap; left and top
+    // edges are inside, right and bottom ones outside. A device pixel
+    // samples the logical point at its top-left corner, so at a higher
+    // ratio whole-pixel shapes cover exactly their scaled pixels.
     const qreal dpr = image.devicePixelRatio();
     const double width = image.width();
-    // Rows whose centre y satisfies minY <= y < maxY.
-    const qint64 firstRow = qMax<qint64>(0, qint64(std::ceil(minY * dpr - 0.5)));
-    const qint64 endRow = qMin<qint64>(image.height(), qint64(std::ceil(maxY * dpr - 0.5)));
+    const auto firstDevice = [dpr](double logical) { return logical * dpr; };
+    const qint64 firstRow = qMax<qint64>(0, qint64(std::ceil(firstDevice(minY))));
+    const qint64 endRow = qMin<qint64>(image.height(), qint64(std::ceil(firstDevice(maxY))));
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const double rowStep = 1.0 / dpr;
     for (qint64 row = firstRow; row < endRow; ++row) {
-        const double y = (double(row) + 0.5) * rowStep;
+        const double y = double(row) * rowStep;
         int n = 0;
         for (int i = 0; i < edgeCount; ++i) {
             // Half-open in y, so a corner shared by two edges counts once.
@@ -169,9 +174,8 @@ void FillPolygon(QImage &image, const QPoint *points, int count, QRgb color) {
         }
         QRgb *line = reinterpret_cast<QRgb *>(bits + row * stride);
         for (int k = 0; k + 1 < n; k += 2) {
-            // Columns whose centre x satisfies from <= x < to.
-            const double from = CeilFast(qBound(0.0, crossings[k] * dpr - 0.5, width));
-            const double to = CeilFast(qBound(0.0, crossings[k + 1] * dpr - 0.5, width));
+            const double from = CeilFast(qBound(0.0, firstDevice(crossings[k]), width));
+            const double to = CeilFast(qBound(0.0, firstDevice(crossings[k + 1]), width));
             std::fill(line + qint64(from), line + qMax(qint64(from), qint64(to)), color);
         }
     }

@@ -11,8 +11,8 @@ namespace Tarvelink {
 // cosmetic stroker cost about a microsecond each per small polygon, which is
 // most of an LED frame; these loops cost a fraction of that.
 
-// Fills every device pixel whose centre lies inside the closed polygon
-// (odd-even rule), so a polygon's right and bottom edges stay uncovered.
+// Fills every pixel whose point lies inside the closed polygon (odd-even
+// rule; left and top edges inside, right and bottom edges outside).
 void FillPolygon(QImage &image, const QPoint *points, int count, QRgb color);
 
 // Draws the closed outline with a square pen of penWidth logical pixels;
