@@ -833,12 +833,10 @@ void NumberLED::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void NumberLED::mouseDoubleClickEvent(QMouseEvent *event) {
-    // The second press of a double click raises DblClick in place of
-    // MouseDown, and its release no second Click.
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
+    // The second press of a double click has raised MouseDown already; its
+    // release raises no second Click.
+    if (event->button() != Qt::LeftButton)
         return;
-    }
     m_afterDoubleClick = true;
     RaiseEvent([&] { emit DblClick(); });
 }
