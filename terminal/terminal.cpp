@@ -151,6 +151,8 @@ void Terminal::MSComm1_OnComm() {
 void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
+    if (m_transferring)
+        m_lostDuringTransfer = true;
     if (m_noticeOpen) {
         m_lostNotice = description;
         return;
@@ -394,6 +396,7 @@ void Terminal::SendFile(const QString &path) {
     QPointer<Terminal> self(this);
     m_transferring = true;
     m_abortTransfer = false;
+    m_lostDuringTransfer = false;
     m_lastBarRight = -1;
     m_sendFile = std::make_unique<QFile>(path);
     QString failure;
@@ -425,7 +428,9 @@ void Terminal::SendFile(const QString &path) {
     if (m_unloaded)
         return;
     m_shell.ClearMessagePanel();
-    if (!failure.isEmpty())
+    // A device that went away has been reported already; the transfer it
+    // ended needs no second box.
+    if (!failure.isEmpty() && !m_lostDuringTransfer)
         m_dialogs.MessageBox(m_shell.Window(), failure, QString(), MsgIcon::None);
 }
 

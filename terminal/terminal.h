@@ -115,6 +115,7 @@ private:
     QString m_lostNotice; // a lost device told once the open box is closed
     std::unique_ptr<QFile> m_sendFile;
     bool m_abortTransfer = false;
+    bool m_lostDuringTransfer = false;
     qint32 m_lastBarRight = -1;
     QByteArray m_transferByte = QByteArray(1, '\0');
 };
