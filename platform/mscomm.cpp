@@ -23,6 +23,18 @@ std::unique_ptr<CommBackend> MakeBackend(const DeviceSpec &spec) {
     return std::make_unique<SerialBackend>(spec.path);
 }
 
+// Counts the backend signals being handled, however the handler leaves.
+class DispatchScope {
+public:
+    explicit DispatchScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~DispatchScope() { --m_depth; }
+    DispatchScope(const DispatchScope &) = delete;
+    DispatchScope &operator=(const DispatchScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
 } // namespace
 
 MSComm::MSComm(QString portMapPath, QObject *parent)
@@ -63,7 +75,7 @@ void MSComm::setPortOpen(bool open) {
     const QString device = DeviceForPort(m_commPort, m_portMapPath);
     auto backend = MakeBackend(ParseDeviceSpec(device));
     backend->open(m_lineSettings);
-    connect(backend.get(), &CommBackend::received, this, &MSComm::OnComm);
+    connect(backend.get(), &CommBackend::received, this, &MSComm::forwardReceived);
     connect(backend.get(), &CommBackend::lost, this, &MSComm::handleBackendLost);
     m_backend = std::move(backend);
     m_deviceText = device;
@@ -93,26 +105,48 @@ qint64 MSComm::outBufferCount() const {
     return m_backend ? m_backend->bytesToWrite() : 0;
 }
 
-void MSComm::handleBackendLost(const QString &description) {
-    CommBackend *lostBackend = m_backend.get();
-    // Bytes that arrived before the hang-up are still worth reading.
-    if (lostBackend && lostBackend->bytesWaiting() > 0)
+void MSComm::forwardReceived() {
+    {
+        const DispatchScope scope(m_dispatchDepth);
         emit OnComm();
-    if (!m_backend || m_backend.get() != lostBackend)
-        return;
-    dropBackend();
-    emit DeviceLost(description);
+    }
+    releaseRetired();
+}
+
+void MSComm::handleBackendLost(const QString &description) {
+    {
+        const DispatchScope scope(m_dispatchDepth);
+        CommBackend *lostBackend = m_backend.get();
+        // Bytes that arrived before the hang-up are still worth reading.
+        if (lostBackend && lostBackend->bytesWaiting() > 0)
+            emit OnComm();
+        if (m_backend && m_backend.get() == lostBackend) {
+            dropBackend();
+            emit DeviceLost(description);
+        }
+    }
+    releaseRetired();
 }
 
 void MSComm::dropBackend() {
     if (!m_backend)
         return;
-    // The backend may be the sender of the signal being handled, so it is
-    // deleted once that emission has returned.
-    CommBackend *backend = m_backend.release();
-    disconnect(backend, nullptr, this, nullptr);
-    backend->close();
-    backend->deleteLater();
+    disconnect(m_backend.get(), nullptr, this, nullptr);
+    m_backend->close();
+    if (m_dispatchDepth > 0)
+        m_retired.push_back(std::move(m_backend));
+    else
+        m_backend.reset();
+}
+
+// Called as the outermost handling of a backend signal returns: the
+// backend's own frame is still below, so the deletion waits for its loop.
+void MSComm::releaseRetired() {
+    if (m_dispatchDepth > 0)
+        return;
+    for (auto &backend : m_retired)
+        backend.release()->deleteLater();
+    m_retired.clear();
 }
 
 } // namespace Tarvelink

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace Tarvelink {
 
@@ -59,8 +60,16 @@ signals:
     void DeviceLost(const QString &description);
 
 private:
+    void forwardReceived();
     void handleBackendLost(const QString &description);
     void dropBackend();
+    void releaseRetired();
+
+    // A backend closed while one of its own signals is being handled (a
+    // message box shown from OnComm, say, while the device goes away) is
+    // still on the call stack; it is deleted once that handling is over.
+    int m_dispatchDepth = 0;
+    std::vector<std::unique_ptr<CommBackend>> m_retired;
 
     QString m_portMapPath;
     qint16 m_commPort = 1;

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <ctime>
 
@@ -59,6 +60,7 @@ private slots:
     void ptyLineSettingsApplied();
     void settingsChangeReachesOpenPort();
     void ptyHangUpLosesDeviceOnce();
+    void lossDuringNestedLoopInOnComm();
     void outputQueueDrains();
     void busyPortIsRefused();
 
@@ -213,6 +215,37 @@ void TestSerial::ptyHangUpLosesDeviceOnce() {
     QCOMPARE(lost.count(), 1);
     QCOMPARE(receiver.events, eventsAtLoss);
     QVERIFY2(cpuUsed < 0.15, qPrintable(QString("%1 s CPU while idle").arg(cpuUsed)));
+}
+
+// A handler may open a message box from OnComm; the device can vanish
+// while the box's loop runs, and the port must survive returning into it.
+void TestSerial::lossDuringNestedLoopInOnComm() {
+    MSComm comm(m_ini);
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    int boxes = 0;
+    connect(&comm, &MSComm::OnComm, this, [&] {
+        comm.input();
+        if (boxes++ > 0)
+            return;
+        QEventLoop box;
+        // The box stays open a while after the loss, as a user's would.
+        connect(&comm, &MSComm::DeviceLost, &box,
+                [&box] { QTimer::singleShot(50, &box, &QEventLoop::quit); });
+        QTimer::singleShot(0, this, [this] { m_pty->closeMaster(); });
+        box.exec();
+        QVERIFY(!comm.portOpen());
+        QCOMPARE(comm.inBufferCount(), 0);
+    });
+    comm.setCommPort(PtyPort);
+    comm.setPortOpen(true);
+    QVERIFY(m_pty->write("x"));
+    QTRY_COMPARE(lost.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!comm.portOpen());
+    comm.setCommPort(LoopPort);
+    comm.setPortOpen(true);
+    comm.output(QByteArray("again"));
+    QTRY_COMPARE(boxes, 2);
 }
 
 void TestSerial::outputQueueDrains() {
