@@ -5,6 +5,7 @@
 #include "credittext.h"
 #include "frmabout.h"
 #include "helppages.h"
+#include "logview.h"
 #include "mouseargs.h"
 #include "toolbarlayout.h"
 #include "webaddress.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QListView>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
@@ -27,15 +27,6 @@ namespace {
 
 const WinColor MenuColor = SystemColor(COLOR_MENU);
 constexpr WinColor TextColor = RGBColor(0, 0, 0);
-
-QFont LogFont() {
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFamilies(
-        {QStringLiteral("Courier"), QStringLiteral("Courier New"), QStringLiteral("Monospace")});
-    font.setPointSizeF(9.75);
-    return font;
-}
 
 // The status bar labels are drawn over themselves without erasing; aliased
 // text lands on the same pixels each time instead of growing darker.
@@ -71,7 +62,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
 
     CreateControls();
     CreateMenus();
-    m_surface.setRefreshHandler([this] { m_client->update(); });
+    m_surface.setRefreshHandler([this] { ShowDrawnArea(); });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -94,13 +85,9 @@ void Form1::CreateControls() {
     cmbDataType->setEditable(false);
     cmbDataType->setGeometry(304, 22, 91, 20);
 
-    List1 = new QListView(m_client);
+    List1 = new LogView(m_client);
     List1->setGeometry(0, 62, 523, 264);
     List1->setModel(&m_terminal->Log());
-    List1->setUniformItemSizes(true);
-    List1->setFont(LogFont());
-    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
             &Terminal::List1_Click);
 
@@ -235,7 +222,15 @@ void Form1::DrawToolbarImages() {
         const int k = PictureIndex(i, m_terminal->Sending(), m_terminal->Receiving());
         m_surface.PaintPicture(m_pictures[k], ButtonRects[i].left, PictureTop);
     }
-    m_client->update();
+    ShowDrawnArea();
+}
+
+// The log and the data type list hide what lies under them; leaving them out
+// keeps a status bar refresh per received block from repainting the log.
+void Form1::ShowDrawnArea() {
+    m_client->update(QRegion(m_client->rect())
+                         .subtracted(List1->geometry())
+                         .subtracted(cmbDataType->geometry()));
 }
 
 void Form1::SetSendReceiveState() {

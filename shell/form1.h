@@ -15,12 +15,12 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QListView;
 class QMenu;
 
 namespace Tarvelink {
 
 class ClientArea;
+class LogView;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
 // and status bar are drawn into a persistent image, the data type list, the
@@ -86,7 +86,7 @@ public:
     int HotButton = -1;
 
     QComboBox *cmbDataType = nullptr;
-    QListView *List1 = nullptr;
+    LogView *List1 = nullptr;
     QLabel *lblEasterEgg = nullptr;
 
     QMenu *mnuFile = nullptr;
@@ -113,6 +113,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void AdoptDevicePixelRatio();
+    void ShowDrawnArea();
     void EraseRect(const Rect &rect);
     int SelectedIndex() const;
     QSize ClientSize() const;

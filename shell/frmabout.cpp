@@ -59,6 +59,7 @@ frmAbout::frmAbout(Dialogs &dialogs, const QIcon &icon, QWidget *parent)
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblHomePage->setPalette(palette);
     lblHomePage->setAutoFillBackground(false);
+    lblHomePage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblHomePage->setCursor(Qt::PointingHandCursor);
     lblHomePage->installEventFilter(this);
 

@@ -2,6 +2,7 @@
 #include "credittext.h"
 #include "formrig.h"
 #include "frmabout.h"
+#include "logview.h"
 #include "testprint.h"
 #include "toolbarpictures.h"
 #include "webaddress.h"
