@@ -81,6 +81,7 @@ private slots:
     void toolbarStripDrawsAtItsPlaces();
     void statusBarDrawsAtItsPlaces();
     void statusBarCountsLinesAndSelection();
+    void logPaintsLinesAddedSinceTheLastEventPass();
     void drawBevelLeavesOutOtherStylesAndZeroWidths();
     void restoreFromMinimisedRedrawsEverything();
 
@@ -281,6 +282,22 @@ void TestForm1::statusBarCountsLinesAndSelection() {
     f.mnuClear->trigger();
     QCOMPARE(RecordedTexts(s).mid(RecordedTexts(s).size() - 4),
              (QStringList{"ListItems", "0", "ListIndex", "0"}));
+}
+
+// Lines can arrive at every event pass during a file transfer; the log must
+// paint them even when no zero timer has run since they were added.
+void TestForm1::logPaintsLinesAddedSinceTheLastEventPass() {
+    LoadedForm rig;
+    Form1 &f = rig.f();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.terminal().Log().append("Received: 41 42 43");
+    const QImage shown = f.List1->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x)
+            dark += qGray(shown.pixel(x, y)) < 100;
+    QVERIFY(dark > 30);
 }
 
 void TestForm1::drawBevelLeavesOutOtherStylesAndZeroWidths() {
