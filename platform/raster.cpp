@@ -37,27 +37,27 @@ void FillDeviceRect(QImage &image, qint64 left, qint64 top, qint64 right, qint64
         FillDeviceSpan(image, row, left, right, color);
 }
 
-// A pen square around one logical pixel, in device pixels.
+// A square pen dab at a device point. At a higher device pixel ratio the
+// outline is walked in device pixels with a pen as many pixels wide, so a
+// slanted edge stays as smooth as the fill beside it.
 class Dabber {
 public:
     Dabber(QImage &image, int penWidth, QRgb color)
         : m_bits(reinterpret_cast<QRgb *>(image.bits())), m_stride(image.bytesPerLine() / 4),
-          m_width(image.width()), m_height(image.height()), m_dpr(image.devicePixelRatio()),
-          m_pen(penWidth), m_back((penWidth - 1) / 2), m_color(color),
-          m_single(penWidth == 1 && m_dpr == 1.0) {}
+          m_width(image.width()), m_height(image.height()),
+          m_pen(qMax<qint64>(1, qRound(penWidth * image.devicePixelRatio()))),
+          m_back(qRound((penWidth - 1) / 2 * image.devicePixelRatio())), m_color(color) {}
 
     void dab(qint64 x, qint64 y) const {
-        if (m_single) {
+        if (m_pen == 1) {
             if (x >= 0 && y >= 0 && x < m_width && y < m_height)
                 m_bits[y * m_stride + x] = m_color;
             return;
         }
-        const qint64 left = x - m_back;
-        const qint64 top = y - m_back;
-        const qint64 x0 = qMax<qint64>(0, ToDevice(left, m_dpr));
-        const qint64 x1 = qMin<qint64>(m_width, ToDevice(left + m_pen, m_dpr));
-        const qint64 y0 = qMax<qint64>(0, ToDevice(top, m_dpr));
-        const qint64 y1 = qMin<qint64>(m_height, ToDevice(top + m_pen, m_dpr));
+        const qint64 x0 = qMax<qint64>(0, x - m_back);
+        const qint64 x1 = qMin<qint64>(m_width, x - m_back + m_pen);
+        const qint64 y0 = qMax<qint64>(0, y - m_back);
+        const qint64 y1 = qMin<qint64>(m_height, y - m_back + m_pen);
         for (qint64 row = y0; row < y1; ++row) {
             QRgb *line = m_bits + row * m_stride;
             for (qint64 col = x0; col < x1; ++col)
@@ -65,16 +65,16 @@ public:
         }
     }
 
+    qint64 pen() const { return m_pen; }
+
 private:
     QRgb *m_bits;
     qint64 m_stride;
     qint64 m_width;
     qint64 m_height;
-    qreal m_dpr;
     qint64 m_pen;
     qint64 m_back;
     QRgb m_color;
-    bool m_single;
 };
 
 // Bresenham from (x0, y0) to (x1, y1), both ends included.
@@ -183,23 +183,24 @@ void FillPolygon(QImage &image, const QPoint *points, int count, QRgb color) {
 
 bool StrokeClosedOutline(QImage &image, const QPoint *points, int count, int penWidth, QRgb color) {
     const qreal dpr = image.devicePixelRatio();
-    const qint64 reach =
-        qint64(std::ceil(qMax(image.width(), image.height()) / dpr)) + penWidth + 1;
+    const Dabber dabber(image, penWidth, color);
+    const qint64 reach = qMax(image.width(), image.height()) + dabber.pen() + 1;
+    const auto device = [dpr](const QPoint &p) {
+        return std::pair<qint64, qint64>(ToDevice(p.x(), dpr), ToDevice(p.y(), dpr));
+    };
     for (int i = 0; i < count; ++i) {
-        const QPoint a = points[i];
-        const QPoint b = points[(i + 1) % count];
-        if (std::llabs(qint64(b.x()) - a.x()) > 4 * reach ||
-            std::llabs(qint64(b.y()) - a.y()) > 4 * reach)
+        const auto [ax, ay] = device(points[i]);
+        const auto [bx, by] = device(points[(i + 1) % count]);
+        if (std::llabs(bx - ax) > 4 * reach || std::llabs(by - ay) > 4 * reach)
             return false;
     }
-    const Dabber dabber(image, penWidth, color);
     for (int i = 0; i < count; ++i) {
-        const QPoint a = points[i];
-        const QPoint b = points[(i + 1) % count];
-        if (qMax(a.x(), b.x()) < -penWidth || qMax(a.y(), b.y()) < -penWidth ||
-            qMin(a.x(), b.x()) > reach || qMin(a.y(), b.y()) > reach)
+        const auto [ax, ay] = device(points[i]);
+        const auto [bx, by] = device(points[(i + 1) % count]);
+        if (qMax(ax, bx) < -dabber.pen() || qMax(ay, by) < -dabber.pen() || qMin(ax, bx) > reach ||
+            qMin(ay, by) > reach)
             continue;
-        Walk(dabber, a.x(), a.y(), b.x(), b.y());
+        Walk(dabber, ax, ay, bx, by);
     }
     return true;
 }
