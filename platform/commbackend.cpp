@@ -33,12 +33,12 @@ QSerialPort::StopBits ToStopBits(int timesTwo) {
 
 } // namespace
 
-SerialBackend::SerialBackend(const QString &path) {
+SerialBackend::SerialBackend(const QString &path) : m_path(path) {
     m_port.setPortName(path);
     connect(&m_port, &QSerialPort::readyRead, this, &CommBackend::received);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialBackend::handleError);
     connect(&m_port, &QSerialPort::readChannelFinished, this, [this] {
-        reportLost(QStringLiteral("The device %1 was closed").arg(m_port.portName()));
+        reportLost(QStringLiteral("The device %1 is no longer available").arg(m_path));
     });
 }
 
@@ -86,8 +86,9 @@ void SerialBackend::write(const QByteArray &bytes) {
 void SerialBackend::handleError(QSerialPort::SerialPortError error) {
     // A failed read leaves the read notifier armed on a hung-up tty, so both
     // kinds end the opening; anything else is reported where it happens.
+    // After a hang-up errno is often stale, so the text names the device.
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-        reportLost(m_port.errorString());
+        reportLost(QStringLiteral("The device %1 is no longer available").arg(m_path));
 }
 
 void SerialBackend::reportLost(const QString &description) {

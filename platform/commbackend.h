@@ -46,6 +46,7 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void reportLost(const QString &description);
 
+    QString m_path;
     QSerialPort m_port;
     bool m_lost = false;
 };

@@ -204,7 +204,7 @@ void TestSerial::ptyHangUpLosesDeviceOnce() {
     m_pty->closeMaster();
     QVERIFY(lost.wait());
     QVERIFY(!comm.portOpen());
-    QVERIFY(!lost.at(0).at(0).toString().isEmpty());
+    QVERIFY(lost.at(0).at(0).toString().contains(m_pty->slavePath()));
     QCOMPARE(comm.inBufferCount(), 0);
     QVERIFY_THROWS_EXCEPTION(Error, comm.output(QByteArray("x")));
 
