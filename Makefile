@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
-  libqt6serialport6-dev xvfb xauth socat clang-14 libclang-rt-14-dev
+  libqt6serialport6-dev xvfb xauth socat clang-14 libclang-rt-14-dev \
+  fonts-liberation2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
 .PHONY: all deps configure build run test test-plain test-sanitize test-fuzz clean
