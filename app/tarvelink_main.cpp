@@ -9,9 +9,9 @@ int main(int argc, char *argv[]) {
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvelink"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvelink V2.7"));
 
-    Tarvelink::QtDialogs dialogs;
+    // Not the display name: Qt would append it to every dialog's title.
+    Tarvelink::QtDialogs dialogs(QStringLiteral("Tarvelink V2.7"));
     const QString settingsPath =
         Tarvelink::SettingsFilePath(QCoreApplication::applicationDirPath(),
                                     QFileInfo(QCoreApplication::applicationFilePath()).fileName());

@@ -31,7 +31,7 @@ QMessageBox::Icon ToIcon(MsgIcon icon) {
 
 void QtDialogs::MessageBox(QWidget *owner, const QString &text, const QString &title,
                            MsgIcon icon) {
-    const QString caption = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    const QString caption = title.isEmpty() ? m_applicationTitle : title;
     QMessageBox box(ToIcon(icon), caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
