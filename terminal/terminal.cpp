@@ -9,6 +9,7 @@
 #include "settingsfile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +34,11 @@ constexpr int SendBufferSize = 1025;
 // File sending lets the serial layer hold no more than this before it waits
 // for the queue to drain, so memory stays flat and the bar shows what left.
 constexpr qint64 MaxQueuedOutput = 4096;
+// The event pass between file bytes runs at least this often. A pass costs
+// about a microsecond, as much as everything else a byte needs, and the
+// bytes written between two passes leave in one write; a millisecond is far
+// below what a user notices and below one byte's time on a 9600 baud line.
+constexpr qint64 EventPassIntervalNs = 1000000;
 
 QString ReadKey(const QString &key, int bufferSize, const QString &path) {
     return GetPrivateProfileString(Section, key, QString(), bufferSize, path);
@@ -404,6 +410,8 @@ void Terminal::SendFile(const QString &path) {
         const qint64 n = QFileInfo(path).size();
         if (!m_sendFile->open(QIODevice::ReadOnly))
             throw Error(m_sendFile->errorString());
+        QElapsedTimer sinceLastPass;
+        sinceLastPass.start();
         for (qint64 i = 1; i <= n; ++i) {
             char byte = 0;
             if (m_sendFile->read(&byte, 1) != 1)
@@ -413,10 +421,14 @@ void Terminal::SendFile(const QString &path) {
             m_transferByte[0] = byte;
             m_comm.output(m_transferByte);
             ShowSendProgress(float(double(i) / double(n)));
+            if (i < n && sinceLastPass.nsecsElapsed() < EventPassIntervalNs &&
+                m_comm.outBufferCount() < MaxQueuedOutput)
+                continue;
             QCoreApplication::processEvents();
             if (!self)
                 return;
-            if (!m_abortTransfer && m_comm.outBufferCount() > MaxQueuedOutput && !DrainOutput())
+            sinceLastPass.restart();
+            if (!m_abortTransfer && m_comm.outBufferCount() >= MaxQueuedOutput && !DrainOutput())
                 return;
             if (m_abortTransfer)
                 break;
