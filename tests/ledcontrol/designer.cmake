@@ -1,13 +1,15 @@
-# The Designer plugin, loaded from its build folder the way Designer and
-# QUiLoader find it.
+# The Designer plugin: the built module loaded from its folder the way
+# Designer and QUiLoader find it, and its class compiled in for the cases
+# that inspect the controls it makes.
 find_package(Qt6 REQUIRED COMPONENTS UiTools Designer)
-tarvelink_test(tst_designer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_designer.cpp
-    LIBS ledcontrol Qt6::UiTools Qt6::Designer)
+set(designer_plugin_dir ${PROJECT_SOURCE_DIR}/ledcontrol/designer)
+tarvelink_test(tst_designer
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_designer.cpp
+            ${designer_plugin_dir}/numberledplugin.cpp ${designer_plugin_dir}/numberledplugin.h
+    LIBS ledcontrol Qt6::UiPlugin Qt6::UiTools Qt6::Designer)
+target_include_directories(tst_designer PRIVATE ${designer_plugin_dir})
 add_dependencies(tst_designer numberledplugin)
 target_compile_definitions(tst_designer PRIVATE
     PLUGIN_FILE="$<TARGET_FILE:numberledplugin>"
     PLUGIN_DIR="$<TARGET_FILE_DIR:numberledplugin>"
     FORM_FILE="${CMAKE_CURRENT_LIST_DIR}/designerform.ui")
-# A host that links the control itself exports it, so the plugin's controls
-# are of the host's own class and qobject_cast finds them.
-set_target_properties(tst_designer PROPERTIES ENABLE_EXPORTS ON)

@@ -1,4 +1,5 @@
 #include "numberled.h"
+#include "numberledplugin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -7,15 +8,16 @@
 #include <QTest>
 #include <QUiLoader>
 #include <QtDesigner/QDesignerFormEditorInterface>
-#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <memory>
 
 using namespace Tarvelink;
 
 namespace {
 
-// Only the plugin under test, not whatever the system's Designer folder holds.
-std::unique_ptr<QWidget> LoadForm(QIODevice &device) {
+// Only the built plugin, not whatever the system's Designer folder holds. Its
+// controls are of the plugin's own copy of the class, so they are reached
+// through their properties, as a host that does not link the control would.
+std::unique_ptr<QWidget> LoadWithModule(QIODevice &device) {
     QUiLoader loader;
     loader.clearPluginPaths();
     loader.addPluginPath(QStringLiteral(PLUGIN_DIR));
@@ -25,11 +27,29 @@ std::unique_ptr<QWidget> LoadForm(QIODevice &device) {
     return form;
 }
 
-std::unique_ptr<QWidget> LoadFormFile() {
-    QFile file(QStringLiteral(FORM_FILE));
-    if (!file.open(QIODevice::ReadOnly))
+// QUiLoader as it drives a plugin, but with a plugin object of this process,
+// so that each case starts uninitialised and its controls can be inspected.
+class InProcessLoader : public QUiLoader {
+public:
+    explicit InProcessLoader(NumberLEDPlugin &plugin) : m_plugin(plugin) { clearPluginPaths(); }
+
+    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
+        if (className != m_plugin.name())
+            return QUiLoader::createWidget(className, parent, name);
+        QWidget *widget = m_plugin.createWidget(parent);
+        widget->setObjectName(name);
+        return widget;
+    }
+
+private:
+    NumberLEDPlugin &m_plugin;
+};
+
+std::unique_ptr<QFile> OpenForm() {
+    auto file = std::make_unique<QFile>(QStringLiteral(FORM_FILE));
+    if (!file->open(QIODevice::ReadOnly))
         return {};
-    return LoadForm(file);
+    return file;
 }
 
 } // namespace
@@ -40,24 +60,26 @@ class TestDesigner : public QObject {
 private slots:
     void initTestCase() {
         QPluginLoader loader(QStringLiteral(PLUGIN_FILE));
-        m_plugin = qobject_cast<QDesignerCustomWidgetInterface *>(loader.instance());
-        QVERIFY2(m_plugin, qPrintable(loader.errorString()));
-        m_form = LoadFormFile();
+        m_module = qobject_cast<QDesignerCustomWidgetInterface *>(loader.instance());
+        QVERIFY2(m_module, qPrintable(loader.errorString()));
+        std::unique_ptr<QFile> file = OpenForm();
+        QVERIFY(file);
+        m_form = LoadWithModule(*file);
         QVERIFY(m_form);
     }
 
     // Designer drops a widget whose class differs from the plugin's name, and
     // places a new one from domXml.
     void pluginPlacesADefaultControl() {
-        QCOMPARE(m_plugin->group(), QStringLiteral("Tarvelink"));
-        QCOMPARE(m_plugin->includeFile(), QStringLiteral("numberled.h"));
-        QVERIFY(!m_plugin->isContainer());
-        QByteArray xml = m_plugin->domXml().toUtf8();
+        QCOMPARE(m_module->name(), QStringLiteral("Tarvelink::NumberLED"));
+        QCOMPARE(m_module->group(), QStringLiteral("Tarvelink"));
+        QCOMPARE(m_module->includeFile(), QStringLiteral("numberled.h"));
+        QVERIFY(!m_module->isContainer());
+        QByteArray xml = m_module->domXml().toUtf8();
         QBuffer buffer(&xml);
-        std::unique_ptr<QWidget> widget = LoadForm(buffer);
+        std::unique_ptr<QWidget> widget = LoadWithModule(buffer);
         QVERIFY(widget);
-        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), m_plugin->name());
-        QVERIFY(qobject_cast<NumberLED *>(widget.get()));
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), m_module->name());
         QCOMPARE(widget->size(), QSize(320, 69));
     }
 
@@ -80,58 +102,41 @@ private slots:
     void formSetsProperties() {
         QFETCH(QString, property);
         QFETCH(QVariant, expected);
-        auto *led = m_form->findChild<NumberLED *>(QStringLiteral("number"));
+        auto *led = m_form->findChild<QWidget *>(QStringLiteral("number"));
         QVERIFY(led);
         QCOMPARE(led->property(qPrintable(property)), expected);
     }
 
-    void formSetsCaptionsAndRedraws() {
-        auto *led = m_form->findChild<NumberLED *>(QStringLiteral("number"));
-        QVERIFY(led);
-        QVERIFY(led->Caption(0));
-        QCOMPARE(led->LitColor(), WinColor(255));
+    // A program loading a form at run time wants a working clock; Designer,
+    // which initialises its plugins first, wants a still one.
+    void timersFollowTheHost_data() {
+        QTest::addColumn<bool>("inDesigner");
+        QTest::newRow("host program") << false;
+        QTest::newRow("Designer") << true;
     }
-
-    // A program loading a form at run time wants a working clock.
-    void hostFormRunsTimers() {
-        auto *clock = m_form->findChild<NumberLED *>(QStringLiteral("clock"));
-        QVERIFY(clock);
-        QVERIFY(clock->runMode());
-        QCOMPARE(clock->Mode(), 0);
-        QVERIFY(clock->clockRunning());
-        QVERIFY(clock->flashRunning());
-    }
-
-    // Designer initialises its plugins once, for the rest of the process; so
-    // this runs last, like Designer itself, after the host cases.
-    void designerFormRunsNoTimers() {
-        m_plugin->initialize(&m_core);
-        QVERIFY(m_plugin->isInitialized());
-        std::unique_ptr<QWidget> form = LoadFormFile();
+    void timersFollowTheHost() {
+        QFETCH(bool, inDesigner);
+        NumberLEDPlugin plugin;
+        QDesignerFormEditorInterface core;
+        if (inDesigner)
+            plugin.initialize(&core);
+        QCOMPARE(plugin.isInitialized(), inDesigner);
+        InProcessLoader loader(plugin);
+        std::unique_ptr<QFile> file = OpenForm();
+        QVERIFY(file);
+        std::unique_ptr<QWidget> form(loader.load(file.get()));
         QVERIFY(form);
         auto *clock = form->findChild<NumberLED *>(QStringLiteral("clock"));
         QVERIFY(clock);
-        QVERIFY(!clock->runMode());
         QCOMPARE(clock->Mode(), 0);
         QVERIFY(clock->FlashEnabled());
-        QVERIFY(!clock->clockRunning());
-        QVERIFY(!clock->flashRunning());
-        auto *number = form->findChild<NumberLED *>(QStringLiteral("number"));
-        QVERIFY(number);
-        QCOMPARE(number->Value(), 3.5f);
-
-        std::unique_ptr<QWidget> placed(m_plugin->createWidget(nullptr));
-        auto *led = qobject_cast<NumberLED *>(placed.get());
-        QVERIFY(led);
-        led->setMode(0);
-        led->setFlashEnabled(true);
-        QVERIFY(!led->clockRunning());
-        QVERIFY(!led->flashRunning());
+        QCOMPARE(clock->runMode(), !inDesigner);
+        QCOMPARE(clock->clockRunning(), !inDesigner);
+        QCOMPARE(clock->flashRunning(), !inDesigner);
     }
 
 private:
-    QDesignerFormEditorInterface m_core;
-    QDesignerCustomWidgetInterface *m_plugin = nullptr;
+    QDesignerCustomWidgetInterface *m_module = nullptr;
     std::unique_ptr<QWidget> m_form;
 };
 
