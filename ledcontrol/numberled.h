@@ -30,7 +30,8 @@ class NumberLED : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Mode READ Mode WRITE setMode)
     Q_PROPERTY(int TimePatten READ TimePatten WRITE setTimePatten)
-    Q_PROPERTY(float Value READ Value WRITE setValue)
+    // A double to the meta-object so .ui files and Designer can carry it; stored as a float.
+    Q_PROPERTY(double Value READ Value WRITE setValue)
     Q_PROPERTY(QString AlphaText READ AlphaText WRITE setAlphaText)
     Q_PROPERTY(int LEDBitNum READ LEDBitNum WRITE setLEDBitNum)
     Q_PROPERTY(int DecimalNum READ DecimalNum WRITE setDecimalNum)
