@@ -84,8 +84,8 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::string &display, in
     _exit(127);
 }
 
-void Stop(pid_t pid) {
-    kill(-pid, SIGKILL);
+void Stop(pid_t pid, int signal = SIGKILL) {
+    kill(-pid, signal);
     waitpid(pid, nullptr, 0);
 }
 
@@ -126,8 +126,9 @@ public:
         return true;
     }
     ~XServer() {
+        // Asked, not killed, so it removes its lock file and socket.
         if (m_pid > 0)
-            Stop(m_pid);
+            Stop(m_pid, SIGTERM);
     }
     const std::string &Display() const { return m_display; }
 
