@@ -4,6 +4,7 @@
 #include "commbackend.h"
 #include "errors.h"
 #include "portmap.h"
+#include "rfc2217backend.h"
 
 #include <limits>
 
@@ -17,6 +18,8 @@ std::unique_ptr<CommBackend> MakeBackend(const DeviceSpec &spec) {
         return std::make_unique<LoopBackend>();
     case DeviceSpec::Kind::Socket:
         return std::make_unique<SocketBackend>(spec.host, spec.tcpPort);
+    case DeviceSpec::Kind::Rfc2217:
+        return std::make_unique<Rfc2217Backend>(spec.host, spec.tcpPort);
     case DeviceSpec::Kind::Path:
         break;
     }

@@ -13,8 +13,9 @@ namespace Tarvelink {
 class CommBackend;
 
 // The serial control: the members the terminal needs of a COM port, over a
-// device path (Qt SerialPort), the in-process loopback "loop://" or a raw TCP
-// device server "socket://HOST:PORT". Port n is looked up in [Ports] of the
+// device path (Qt SerialPort), the in-process loopback "loop://", a raw TCP
+// device server "socket://HOST:PORT" or one with Telnet serial port control
+// "rfc2217://HOST:PORT". Port n is looked up in [Ports] of the
 // settings file given at construction. Every failure raises Error with a
 // description.
 class MSComm : public QObject {

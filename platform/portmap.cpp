@@ -13,7 +13,9 @@ constexpr int DeviceBufferSize = 4096;
     throw Error(QStringLiteral("Invalid device \"%1\": %2").arg(text, problem));
 }
 
-DeviceSpec ParseSocket(const QString &text, QStringView address) {
+DeviceSpec ParseHostPort(const QString &text, const QString &scheme, DeviceSpec::Kind kind,
+                         QStringView address) {
+    const QString expected = QStringLiteral("expected %1://HOST:PORT").arg(scheme);
     QStringView host;
     QStringView rest;
     if (address.startsWith(u'[')) {
@@ -23,11 +25,11 @@ DeviceSpec ParseSocket(const QString &text, QStringView address) {
         host = address.mid(1, close - 1);
         rest = address.mid(close + 1);
         if (!rest.startsWith(u':'))
-            Refuse(text, QStringLiteral("expected socket://HOST:PORT"));
+            Refuse(text, expected);
     } else {
         const qsizetype colon = address.lastIndexOf(u':');
         if (colon < 0)
-            Refuse(text, QStringLiteral("expected socket://HOST:PORT"));
+            Refuse(text, expected);
         host = address.left(colon);
         rest = address.mid(colon);
         if (host.contains(u':'))
@@ -41,7 +43,7 @@ DeviceSpec ParseSocket(const QString &text, QStringView address) {
     if (!ok || portText.startsWith(u'+') || port < 1 || port > 65535)
         Refuse(text, QStringLiteral("the TCP port must be 1 to 65535"));
     DeviceSpec spec;
-    spec.kind = DeviceSpec::Kind::Socket;
+    spec.kind = kind;
     spec.host = host.toString();
     spec.tcpPort = quint16(port);
     return spec;
@@ -63,7 +65,9 @@ DeviceSpec ParseDeviceSpec(const QString &text) {
             return spec;
         }
         if (scheme == u"socket")
-            return ParseSocket(text, rest);
+            return ParseHostPort(text, scheme, DeviceSpec::Kind::Socket, rest);
+        if (scheme == u"rfc2217")
+            return ParseHostPort(text, scheme, DeviceSpec::Kind::Rfc2217, rest);
         Refuse(text, QStringLiteral("unknown scheme \"%1\"").arg(scheme));
     }
     if (!trimmed.startsWith(u'/'))

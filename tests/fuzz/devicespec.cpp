@@ -8,7 +8,7 @@
 using namespace Tarvelink;
 
 // Any [Ports] value is either refused or names a loopback, an absolute path
-// or a host with a port number.
+// or, raw or with serial port control, a host with a port number.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         const DeviceSpec spec = ParseDeviceSpec(DecodeAnsi(QByteArrayView(data, qsizetype(size))));
@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 std::abort();
             break;
         case DeviceSpec::Kind::Socket:
+        case DeviceSpec::Kind::Rfc2217:
             if (spec.host.isEmpty() || spec.tcpPort == 0)
                 std::abort();
             break;

@@ -119,6 +119,11 @@ void TestPortSettings::parsesDeviceSpec_data() {
         << "10.0.0.7" << 65535;
     QTest::newRow("socket IPv6") << "socket://[::1]:23" << DeviceSpec::Kind::Socket << ""
                                  << "::1" << 23;
+    QTest::newRow("rfc2217") << "rfc2217://ser2net.lan:2001" << DeviceSpec::Kind::Rfc2217 << ""
+                             << "ser2net.lan" << 2001;
+    QTest::newRow("rfc2217 upper case, IPv6")
+        << " RFC2217://[fe80::1]:7000" << DeviceSpec::Kind::Rfc2217 << ""
+        << "fe80::1" << 7000;
 }
 
 void TestPortSettings::parsesDeviceSpec() {
@@ -141,7 +146,7 @@ void TestPortSettings::refusesDeviceSpec_data() {
     QTest::newRow("relative path") << "ttyS0";
     QTest::newRow("dot path") << "./ttyS0";
     QTest::newRow("Windows name") << "COM1";
-    QTest::newRow("unknown scheme") << "rfc2217://host:23";
+    QTest::newRow("unknown scheme") << "telnet://host:23";
     QTest::newRow("loop with a tail") << "loop://x";
     QTest::newRow("socket without port") << "socket://host";
     QTest::newRow("socket empty port") << "socket://host:";
@@ -151,6 +156,9 @@ void TestPortSettings::refusesDeviceSpec_data() {
     QTest::newRow("socket port not a number") << "socket://host:telnet";
     QTest::newRow("socket bare IPv6") << "socket://::1:23";
     QTest::newRow("socket unclosed bracket") << "socket://[::1:23";
+    QTest::newRow("rfc2217 without port") << "rfc2217://host";
+    QTest::newRow("rfc2217 without host") << "rfc2217://:2001";
+    QTest::newRow("rfc2217 port too large") << "rfc2217://host:70000";
 }
 
 void TestPortSettings::refusesDeviceSpec() {

@@ -1,0 +1,192 @@
+#include "rfc2217backend.h"
+
+#include "errors.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QtEndian>
+
+namespace Tarvelink {
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 3000;
+constexpr int AnswerTimeoutMs = 3000;
+
+quint8 ParityCode(char parity) {
+    switch (parity) {
+    case 'o':
+        return 2;
+    case 'e':
+        return 3;
+    case 'm':
+        return 4;
+    case 's':
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+quint8 StopSizeCode(int stopBitsTimesTwo) {
+    switch (stopBitsTimesTwo) {
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+Rfc2217Backend::Rfc2217Backend(const QString &host, quint16 port) : m_host(host), m_tcpPort(port) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, &Rfc2217Backend::readSocket);
+    connect(&m_socket, &QTcpSocket::disconnected, this,
+            [this] { hangUp(QStringLiteral("The connection to %1 was closed").arg(peer())); });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            hangUp(m_socket.errorString());
+    });
+}
+
+void Rfc2217Backend::open(const LineSettings &settings) {
+    try {
+        m_socket.connectToHost(m_host, m_tcpPort);
+        if (!m_socket.waitForConnected(ConnectTimeoutMs))
+            throw Error(m_socket.errorString());
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_socket.write(m_options.offer());
+        waitUntil(
+            [this] {
+                return m_options.local(Telnet::ComPortOption) != TelnetOptions::State::WantYes;
+            },
+            QStringLiteral("The server %1 does not answer the offer of serial port control")
+                .arg(peer()));
+        if (m_options.local(Telnet::ComPortOption) != TelnetOptions::State::Yes)
+            throw Error(QStringLiteral("The server %1 refuses serial port control").arg(peer()));
+        sendSettings(settings);
+    } catch (const Error &) {
+        m_lost = true;
+        m_socket.abort();
+        throw;
+    }
+}
+
+void Rfc2217Backend::close() {
+    m_lost = true;
+    m_socket.abort();
+    m_received.clear();
+}
+
+void Rfc2217Backend::apply(const LineSettings &settings) {
+    sendSettings(settings);
+}
+
+void Rfc2217Backend::write(const QByteArray &bytes) {
+    const QByteArray wire = EscapeIac(bytes);
+    if (m_socket.write(wire) != wire.size())
+        throw Error(m_socket.errorString());
+}
+
+void Rfc2217Backend::readSocket() {
+    const TelnetChunk chunk = m_decoder.feed(m_socket.readAll());
+    for (const TelnetEvent &event : chunk.events)
+        obey(event);
+    if (chunk.payload.isEmpty())
+        return;
+    m_received.append(chunk.payload);
+    // Announced from the event loop, never from inside the socket's own
+    // signal: a handler that runs a nested loop (a message box) would
+    // otherwise hold back every later notice of arriving bytes.
+    if (!m_announcing) {
+        m_announcing = true;
+        QMetaObject::invokeMethod(this, &Rfc2217Backend::announce, Qt::QueuedConnection);
+    }
+}
+
+void Rfc2217Backend::obey(const TelnetEvent &event) {
+    if (event.command == Telnet::Sb) {
+        // Line and modem state notices and the other answers are not shown
+        // anywhere; the baud rate answer confirms the setting.
+        const QByteArray &data = event.data;
+        if (event.option == Telnet::ComPortOption && data.size() == 5 &&
+            quint8(data[0]) == ComPort::ServerOffset + ComPort::SetBaudRate)
+            m_reportedBaud = qFromBigEndian<quint32>(data.constData() + 1);
+        return;
+    }
+    const QByteArray reply = m_options.answer(event.command, event.option);
+    if (!reply.isEmpty())
+        m_socket.write(reply);
+}
+
+// Servers answer every setting, but some (ser2net) not 1.5 stop bits; the
+// baud rate answer alone is awaited, so the opening fails when the remote
+// port cannot take the rate.
+void Rfc2217Backend::sendSettings(const LineSettings &settings) {
+    QByteArray baud(4, '\0');
+    qToBigEndian(quint32(settings.baudRate), baud.data());
+    QByteArray request = ComPortSubnegotiation(ComPort::SetBaudRate, baud);
+    request += ComPortSubnegotiation(ComPort::SetDataSize, QByteArray(1, char(settings.dataBits)));
+    request +=
+        ComPortSubnegotiation(ComPort::SetParity, QByteArray(1, char(ParityCode(settings.parity))));
+    request += ComPortSubnegotiation(ComPort::SetStopSize,
+                                     QByteArray(1, char(StopSizeCode(settings.stopBitsTimesTwo))));
+    m_reportedBaud.reset();
+    if (m_socket.write(request) != request.size())
+        throw Error(m_socket.errorString());
+    waitUntil([this] { return m_reportedBaud.has_value(); },
+              QStringLiteral("The server %1 does not confirm the baud rate").arg(peer()));
+    if (*m_reportedBaud != quint32(settings.baudRate))
+        throw Error(QStringLiteral("The server %1 set %2 baud instead of %3")
+                        .arg(peer())
+                        .arg(*m_reportedBaud)
+                        .arg(settings.baudRate));
+}
+
+// Runs no event loop: the answers are read straight from the socket, so no
+// other event procedure runs inside an opening or a settings change.
+void Rfc2217Backend::waitUntil(const std::function<bool()> &done, const QString &failure) {
+    const QDeadlineTimer deadline(AnswerTimeoutMs);
+    while (!done()) {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            throw Error(QStringLiteral("The connection to %1 was closed").arg(peer()));
+        if (deadline.hasExpired())
+            throw Error(failure);
+        if (m_socket.bytesAvailable() > 0)
+            readSocket();
+        else
+            m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+}
+
+void Rfc2217Backend::announce() {
+    m_announcing = false;
+    if (!m_lost && !m_received.isEmpty())
+        emit received();
+}
+
+// The loss is reported from the event loop too, after the bytes that came
+// before it; an opening that fails on it raises the failure instead.
+void Rfc2217Backend::hangUp(const QString &description) {
+    if (m_lost)
+        return;
+    if (m_socket.bytesAvailable() > 0)
+        readSocket();
+    QMetaObject::invokeMethod(
+        this, [this, description] { reportLost(description); }, Qt::QueuedConnection);
+}
+
+void Rfc2217Backend::reportLost(const QString &description) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    emit lost(description);
+}
+
+QString Rfc2217Backend::peer() const {
+    return QStringLiteral("%1:%2").arg(m_host).arg(m_tcpPort);
+}
+
+} // namespace Tarvelink

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "commbackend.h"
+#include "telnet.h"
+
+#include <QTcpSocket>
+#include <functional>
+#include <optional>
+
+namespace Tarvelink {
+
+// A serial device server over Telnet with serial port control (RFC 2217):
+// the line settings go to the remote port at opening and at every change,
+// and the device's bytes travel with 0xFF escaped both ways. Only device
+// bytes count as waiting; the server's commands are obeyed on arrival.
+class Rfc2217Backend : public CommBackend {
+    Q_OBJECT
+public:
+    Rfc2217Backend(const QString &host, quint16 port);
+    void open(const LineSettings &settings) override;
+    void close() override;
+    void apply(const LineSettings &settings) override;
+    qint64 bytesWaiting() const override { return m_received.size(); }
+    QByteArray takeAll() override { return std::exchange(m_received, QByteArray()); }
+    void write(const QByteArray &bytes) override;
+    qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+
+private:
+    void readSocket();
+    void obey(const TelnetEvent &event);
+    void sendSettings(const LineSettings &settings);
+    void waitUntil(const std::function<bool()> &done, const QString &failure);
+    void announce();
+    void hangUp(const QString &description);
+    void reportLost(const QString &description);
+    QString peer() const;
+
+    QString m_host;
+    quint16 m_tcpPort;
+    QTcpSocket m_socket;
+    TelnetDecoder m_decoder;
+    TelnetOptions m_options{{Telnet::Binary, Telnet::SuppressGoAhead, Telnet::ComPortOption},
+                            {Telnet::Binary, Telnet::SuppressGoAhead}};
+    QByteArray m_received;
+    std::optional<quint32> m_reportedBaud;
+    bool m_announcing = false;
+    bool m_lost = false;
+};
+
+} // namespace Tarvelink
