@@ -121,18 +121,19 @@ void Rfc2217Backend::obey(const TelnetEvent &event) {
         m_socket.write(reply);
 }
 
-// Servers answer every setting, but some (ser2net) not 1.5 stop bits; the
-// baud rate answer alone is awaited, so the opening fails when the remote
-// port cannot take the rate.
+// Servers answer every setting, but some (ser2net) not 1.5 stop bits. The
+// baud rate goes last and its answer alone is awaited: a server handles the
+// requests in order, so by then the others are in effect as well, and the
+// opening fails when the remote port cannot take the rate.
 void Rfc2217Backend::sendSettings(const LineSettings &settings) {
     QByteArray baud(4, '\0');
     qToBigEndian(quint32(settings.baudRate), baud.data());
-    QByteArray request = ComPortSubnegotiation(ComPort::SetBaudRate, baud);
-    request += ComPortSubnegotiation(ComPort::SetDataSize, QByteArray(1, char(settings.dataBits)));
+    QByteArray request = ComPortSubnegotiation(
+        ComPort::SetStopSize, QByteArray(1, char(StopSizeCode(settings.stopBitsTimesTwo))));
     request +=
         ComPortSubnegotiation(ComPort::SetParity, QByteArray(1, char(ParityCode(settings.parity))));
-    request += ComPortSubnegotiation(ComPort::SetStopSize,
-                                     QByteArray(1, char(StopSizeCode(settings.stopBitsTimesTwo))));
+    request += ComPortSubnegotiation(ComPort::SetDataSize, QByteArray(1, char(settings.dataBits)));
+    request += ComPortSubnegotiation(ComPort::SetBaudRate, baud);
     m_reportedBaud.reset();
     if (m_socket.write(request) != request.size())
         throw Error(m_socket.errorString());
