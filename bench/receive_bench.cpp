@@ -2,15 +2,17 @@
 // 16 bytes a line, no auto-clear) as fast as the pty takes them, and the
 // same bytes through a bare read() loop on a pty, the limit.
 //
-//   receive_bench [MEGABYTES] [--view]
+//   receive_bench [MEGABYTES] [--view | --qlistview]
 //
-// --view attaches a shown QListView with uniform item sizes to the log.
+// --view shows the log in a UniformListView, --qlistview in a QListView with
+// uniform item sizes, each in the log's font.
 
 #include "benchsupport.h"
 #include "fakeshellview.h"
 #include "ptypair.h"
 #include "recordingdialogs.h"
 #include "terminal.h"
+#include "uniformlistview.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -38,6 +40,7 @@ struct Figures {
     double latencyMedianMs = 0;
     double latencyWorstMs = 0;
     int latencySamples = 0;
+    int blocks = 0;
 };
 
 QByteArray Pattern() {
@@ -91,7 +94,9 @@ void Summarise(std::vector<double> delays, Figures &f) {
     f.latencySamples = int(delays.size());
 }
 
-Figures RunTerminal(qint64 total, bool withView, const QByteArray &pattern) {
+enum class View { None, Uniform, QtList };
+
+Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     PtyPair pty;
     QTemporaryDir dir;
     const QString path = WriteSettings(dir, pty.slavePath());
@@ -102,10 +107,19 @@ Figures RunTerminal(qint64 total, bool withView, const QByteArray &pattern) {
         std::fprintf(stderr, "the port did not open\n");
         std::exit(1);
     }
-    std::unique_ptr<QListView> view;
-    if (withView) {
-        view = std::make_unique<QListView>();
-        view->setUniformItemSizes(true);
+    std::unique_ptr<QAbstractItemView> view;
+    if (kind == View::Uniform) {
+        view = std::make_unique<UniformListView>();
+    } else if (kind == View::QtList) {
+        auto list = std::make_unique<QListView>();
+        list->setUniformItemSizes(true);
+        view = std::move(list);
+    }
+    if (view) {
+        QFont font(QStringLiteral("Courier"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPointSizeF(9.75);
+        view->setFont(font);
         view->setModel(&terminal.Log());
         view->resize(523, 264);
         view->show();
@@ -139,6 +153,7 @@ Figures RunTerminal(qint64 total, bool withView, const QByteArray &pattern) {
     f.seconds = Now() - t0;
     f.cpu = ThreadCpu() - cpu0;
     f.rssGrowth = StatusBytes("VmRSS") - rssBefore;
+    f.blocks = shell.refreshStatusBarCount;
     probing = false;
     poster.join();
     writer.join();
@@ -200,7 +215,9 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool withView = args.contains(QStringLiteral("--view"));
+    const View kind = args.contains(QStringLiteral("--view"))        ? View::Uniform
+                      : args.contains(QStringLiteral("--qlistview")) ? View::QtList
+                                                                     : View::None;
     qint64 megabytes = 200;
     for (const QString &arg : args.mid(1))
         if (arg.toLongLong() > 0)
@@ -209,16 +226,21 @@ int main(int argc, char **argv) {
     const QByteArray pattern = Pattern();
 
     const Figures bare = RunBareLoop(total, pattern);
-    const Figures term = RunTerminal(total, withView, pattern);
+    const Figures term = RunTerminal(total, kind, pattern);
     const double small = AppendCost(10, pattern);
     const double large = AppendCost(5000000, pattern);
 
     const double mb = double(total) / MB;
+    const char *shown = kind == View::Uniform  ? ", shown in a UniformListView"
+                        : kind == View::QtList ? ", shown in a QListView"
+                                               : ", no view";
     std::printf("receive_bench: %.0f MB through a pty, Hex, 16 bytes a line, no auto-clear%s\n", mb,
-                withView ? ", QListView shown" : "");
+                shown);
     std::printf("  terminal  : %8.1f MB/s logged end to end, %.4f CPU s/MB, %.2f bytes of "
                 "memory per received byte\n",
                 mb / term.seconds, term.cpu / mb, double(term.rssGrowth) / double(total));
+    std::printf("  blocks    : %d, %.0f bytes each on average\n", term.blocks,
+                double(total) / qMax(1, term.blocks));
     std::printf("  bare read : %8.1f MB/s, %.4f CPU s/MB\n", mb / bare.seconds, bare.cpu / mb);
     std::printf("  ratio     : %8.2f of the bare loop's speed, %.1f x its CPU per MB\n",
                 bare.seconds / term.seconds, term.cpu / bare.cpu);

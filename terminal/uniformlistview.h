@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QTimer>
+
+namespace Tarvelink {
+
+class LogModel;
+
+// A list view for millions of rows of one height, such as the traffic log.
+// QListView lays out every row again after each insertion, so a log that
+// grows at every event pass costs more the longer it gets; here a row's place
+// is its index times the row height, and appending only extends the scroll
+// range and repaints when the new rows are in sight. Single column, top to
+// bottom; the vertical scroll bar moves by whole rows. Appending neither
+// selects nor scrolls.
+class UniformListView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit UniformListView(QWidget *parent = nullptr);
+
+    // Row places never depend on the rows' contents.
+    bool uniformItemSizes() const { return true; }
+
+    void setModel(QAbstractItemModel *model) override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void reset() override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int rowCount() const;
+    int rowHeight() const;
+    // Rows that fit the viewport whole (at least 1).
+    int fullRows() const;
+    int topRow() const;
+    int rowAt(int y) const;
+    void widenFor(int start, int end);
+    void updateScrollBars();
+    void showNewRows();
+    // The model as a LogModel, while it is one.
+    const LogModel *log() const;
+
+    const LogModel *m_log = nullptr;
+    mutable int m_rowHeight = 0;
+    QTimer m_showTimer;
+    bool m_newRowsInSight = false;
+    int m_widestChars = 0;
+    int m_widestPixels = 0;
+};
+
+} // namespace Tarvelink
