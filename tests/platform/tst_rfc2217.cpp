@@ -1,8 +1,20 @@
+#include "errors.h"
+#include "mscomm.h"
 #include "telnet.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Tarvelink;
 
@@ -68,7 +80,74 @@ const QByteArray Ser2netGreeting = Hex("fffb03fffd03fffb01fffe01fffd00fffb00fffd
 const QList<quint8> LocalOptions{Telnet::Binary, Telnet::SuppressGoAhead, Telnet::ComPortOption};
 const QList<quint8> RemoteOptions{Telnet::Binary, Telnet::SuppressGoAhead};
 
+struct ScriptStep {
+    QByteArray awaited; // sent once the client's bytes so far contain this
+    QByteArray answer;
+};
+
+// A server on its own thread, since the client reads the answers to its
+// opening without running the event loop. It plays its script, then keeps
+// the connection until the client leaves, or closes it when told to.
+class ScriptedServer {
+public:
+    ScriptedServer(QList<ScriptStep> steps, bool closeAtEnd) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, steps, closeAtEnd] { serve(steps, closeAtEnd); });
+    }
+    ~ScriptedServer() {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    ScriptedServer(const ScriptedServer &) = delete;
+    ScriptedServer &operator=(const ScriptedServer &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    static bool Readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 10000) > 0;
+    }
+
+    void serve(const QList<ScriptStep> &steps, bool closeAtEnd) {
+        if (!Readable(m_listener))
+            return;
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        QByteArray heard;
+        char buffer[4096];
+        bool open = true;
+        for (const ScriptStep &step : steps) {
+            while (open && !heard.contains(step.awaited)) {
+                const ssize_t n = Readable(peer) ? ::read(peer, buffer, sizeof buffer) : 0;
+                open = n > 0;
+                heard.append(buffer, qMax<ssize_t>(n, 0));
+            }
+            if (open && ::write(peer, step.answer.constData(), size_t(step.answer.size())) < 0)
+                open = false;
+        }
+        while (open && !closeAtEnd)
+            open = Readable(peer) && ::read(peer, buffer, sizeof buffer) > 0;
+        ::close(peer);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ScriptStep)
 
 class TestRfc2217 : public QObject {
     Q_OBJECT
@@ -84,6 +163,8 @@ private slots:
     void comPortSubnegotiations();
     void negotiates_data();
     void negotiates();
+    void opensAgainstScriptedServer_data();
+    void opensAgainstScriptedServer();
 };
 
 void TestRfc2217::decodes_data() {
@@ -239,5 +320,60 @@ void TestRfc2217::negotiates() {
     QCOMPARE(options.local(1), TelnetOptions::State::No);
 }
 
-QTEST_APPLESS_MAIN(TestRfc2217)
+void TestRfc2217::opensAgainstScriptedServer_data() {
+    QTest::addColumn<QList<ScriptStep>>("script");
+    QTest::addColumn<bool>("closeAtEnd");
+    QTest::addColumn<QString>("failure"); // part of the opening's error; empty: it opens
+    QTest::addColumn<QByteArray>("received");
+    const QByteArray baudRequest = Hex("fffa2c0100004b00fff0"); // 19200
+    const ScriptStep agree{"", Hex("fffd2c")};
+    QTest::newRow("confirmed, bytes arrive during the opening")
+        << QList<ScriptStep>{agree, {baudRequest, Hex("fffa2c6500004b00fff0") + "hi\xFF\xFF"}}
+        << false << "" << QByteArray("hi\xFF");
+    QTest::newRow("control refused") << QList<ScriptStep>{{"", Hex("fffe2c")}} << false
+                                     << "refuses serial port control" << QByteArray();
+    QTest::newRow("other rate set")
+        << QList<ScriptStep>{agree, {baudRequest, Hex("fffa2c6500002580fff0")}} << false
+        << "set 9600 baud instead of 19200" << QByteArray();
+    QTest::newRow("closed before confirming")
+        << QList<ScriptStep>{agree, {baudRequest, ""}} << true << "closed" << QByteArray();
+}
+
+// What the client makes of servers that do not simply agree; bytes that
+// came with the answers are announced once the opening has returned.
+void TestRfc2217::opensAgainstScriptedServer() {
+    QFETCH(QList<ScriptStep>, script);
+    QFETCH(bool, closeAtEnd);
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, received);
+    ScriptedServer server(script, closeAtEnd);
+    QVERIFY(server.port() != 0);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("tarvelink.ini");
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Ports]\n1=rfc2217://127.0.0.1:%1\n").arg(server.port()).toUtf8());
+    file.close();
+
+    MSComm comm(ini);
+    QSignalSpy onComm(&comm, &MSComm::OnComm);
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    comm.setSettings("19200,n,8,1");
+    try {
+        comm.setPortOpen(true);
+        QVERIFY2(failure.isEmpty(), "opened");
+    } catch (const Error &e) {
+        QVERIFY2(!failure.isEmpty() && e.description().contains(failure),
+                 qPrintable(e.description()));
+        QVERIFY(!comm.portOpen());
+        QVERIFY(!lost.wait(100));
+        return;
+    }
+    QVERIFY(onComm.wait());
+    QCOMPARE(comm.input(), received);
+    comm.setPortOpen(false);
+    QCOMPARE(lost.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRfc2217)
 #include "tst_rfc2217.moc"
