@@ -97,7 +97,8 @@ int main(int argc, char **argv) {
         sizes = {qint64(1 * MB), qint64(100 * MB)};
 
     QTemporaryDir dir;
-    std::printf("filesend_bench: one byte a write, bar and event pass after each byte\n");
+    std::printf("filesend_bench: one byte a write, the bar redrawn when it grows, an event pass at "
+                "least every millisecond\n");
     qint64 lowest = 0, highest = 0;
     for (const qint64 size : sizes) {
         const QString path = MakeFile(dir, size);
