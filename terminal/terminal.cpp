@@ -159,7 +159,8 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
         return;
     if (m_transferring)
         m_lostDuringTransfer = true;
-    if (m_noticeOpen) {
+    // Told after the box that is open or about to open, never instead of it.
+    if (m_noticeOpen || m_noticePosted) {
         m_lostNotice = description;
         return;
     }

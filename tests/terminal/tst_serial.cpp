@@ -2,10 +2,17 @@
 #include "profile.h"
 #include "terminalrig.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <poll.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -34,6 +41,15 @@ QByteArray RandomBytes(qsizetype size) {
     return bytes;
 }
 
+qint64 ResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 // Counts in depth how many boxes are open at once.
 struct BoxDepth {
     int depth = 0;
@@ -52,7 +68,9 @@ private slots:
     void tenMegabytesArriveWithoutLoss();
     void deviceLostWhileReceivingThenReopen();
     void deviceLostWhileSendingDoesNotPileUpBoxes();
+    void deviceLostWhileABoxIsOpenIsToldAfterIt();
     void closingWhileATickBoxIsOpen();
+    void floodWhileSendingAndTransferring();
 };
 
 void TestSerial::receivedBytesBecomeLines() {
@@ -171,6 +189,26 @@ void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
     rig.terminal->mnuSend_Click();
 }
 
+void TestSerial::deviceLostWhileABoxIsOpenIsToldAfterIt() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.terminal->LineBytes = 0;
+    BoxDepth boxes;
+    rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
+        boxes.enter();
+        if (rig.dialogs.boxes.size() == 1) {
+            rig.pty.closeMaster();
+            QTRY_VERIFY(!rig.terminal->Comm().portOpen());
+        }
+        boxes.leave();
+    };
+    rig.writeFarEnd("x");
+    QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(2));
+    QCOMPARE(boxes.deepest, 1);
+    QCOMPARE(rig.dialogs.boxes[0].text, QStringLiteral("MaxCharsPerLine must exceed 0!"));
+    QCOMPARE(rig.dialogs.boxes[1].title, QStringLiteral("Error!"));
+}
+
 void TestSerial::closingWhileATickBoxIsOpen() {
     TerminalRig rig;
     QVERIFY(rig.start());
@@ -187,6 +225,60 @@ void TestSerial::closingWhileATickBoxIsOpen() {
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
     QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 1024, rig.iniPath()),
              QStringLiteral("written"));
+}
+
+void TestSerial::floodWhileSendingAndTransferring() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.terminal->SendStr = QStringLiteral("1");
+    rig.terminal->Timer1().setInterval(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.bin");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(RandomBytes(300000));
+    }
+    rig.dialogs.openAnswers = {file};
+    const QByteArray data = RandomBytes(50 * 1024 * 1024);
+    const qint64 rssBefore = ResidentBytes();
+
+    std::atomic<bool> draining = true;
+    std::thread farEndReader([&] {
+        char buffer[65536];
+        while (draining) {
+            pollfd p{rig.pty.masterFd(), POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0 && ::read(rig.pty.masterFd(), buffer, sizeof buffer) <= 0)
+                return;
+        }
+    });
+    std::thread writer([&rig, &data] { rig.writeFarEnd(data); });
+    rig.terminal->mnuSend_Click();
+    QTimer::singleShot(0, rig.terminal.get(), [&rig] { rig.terminal->mnuSendFile_Click(); });
+
+    qsizetype received = 0;
+    int scanned = 0;
+    const auto progress = [&] {
+        const LogModel &log = rig.terminal->Log();
+        for (; scanned < log.count(); ++scanned)
+            if (log.line(scanned).startsWith("Received: "))
+                received += (log.line(scanned).size() - 10 + 1) / 3;
+        return received;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(progress() >= data.size() && !rig.terminal->Transferring(), 300000);
+    rig.terminal->mnuSend_Click();
+    writer.join();
+    draining = false;
+    farEndReader.join();
+
+    QVERIFY(ReceivedHexBytes(rig.terminal->Log()) == data);
+    QVERIFY(rig.terminal->Log().count() > 50 * 1024 * 1024 / 16);
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.shell.clearMessagePanelCount, 1);
+    // Beyond the log itself nothing grows with the traffic.
+    const qint64 growth = ResidentBytes() - rssBefore;
+    QVERIFY2(growth < rig.terminal->Log().storedBytes() + 48 * 1024 * 1024,
+             qPrintable(QString::number(growth)));
 }
 
 QTEST_MAIN(TestSerial)

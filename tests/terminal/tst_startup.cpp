@@ -1,9 +1,14 @@
 #include "profile.h"
+#include "settingsfile.h"
 #include "terminalrig.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Tarvelink;
 
@@ -18,6 +23,8 @@ private slots:
     void unloadWritesTheSixKeysAndKeepsTheRest();
     void unloadLeavesAReadOnlyFileAlone();
     void unloadWritesEvenWithThePortClosed();
+    void folderInPlaceOfTheFile();
+    void killedDuringTheWriteLeavesAWholeFile();
 };
 
 void TestStartup::settingsFilePath_data() {
@@ -220,6 +227,65 @@ void TestStartup::unloadWritesEvenWithThePortClosed() {
              QStringLiteral("1"));
     QCOMPARE(GetPrivateProfileString("Setting", "BordRate", "", 20, rig.iniPath()),
              QStringLiteral("bad"));
+}
+
+void TestStartup::folderInPlaceOfTheFile() {
+    TerminalRig rig;
+    QVERIFY(QDir().mkpath(rig.iniPath()));
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(!t.Comm().portOpen());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    t.Form_Unload();
+    QVERIFY(QFileInfo(rig.iniPath()).isDir());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+}
+
+// A child process writes the six keys over and over, alternating two sets of
+// values, and is killed at some point of a write; the file must then hold one
+// set whole and everything else it had.
+void TestStartup::killedDuringTheWriteLeavesAWholeFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarvelink.ini");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Setting]\nPort=1\n[Ports]\n1=loop://\n");
+    }
+    const auto keysFor = [](int set) {
+        const QString v = QString::number(set);
+        return std::vector<std::pair<QString, QString>>{
+            {"Port", v},      {"BordRate", v + v}, {"SendStr", QString(3000, QChar(u'a' + set))},
+            {"AutoClear", v}, {"ClearLines", v},   {"LineBytes", v}};
+    };
+    for (int round = 0; round < 20; ++round) {
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            for (int i = 0;; ++i) {
+                WriteProfileKeys("Setting", keysFor(i % 2), path);
+                const char done = 1;
+                if (::write(pipeFds[1], &done, 1) != 1)
+                    ::_exit(0);
+            }
+        }
+        ::close(pipeFds[1]);
+        char done = 0;
+        for (int writes = 0; writes <= round % 4; ++writes)
+            QCOMPARE(::read(pipeFds[0], &done, 1), ssize_t(1));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(pipeFds[0]);
+
+        const QString port = GetPrivateProfileString("Setting", "Port", "", 10, path);
+        QVERIFY2(port == "0" || port == "1", qPrintable(port));
+        const int set = port.toInt();
+        for (const auto &[key, value] : keysFor(set))
+            QCOMPARE(GetPrivateProfileString("Setting", key, "", 4000, path), value);
+        QCOMPARE(GetPrivateProfileString("Ports", "1", "", 100, path), QStringLiteral("loop://"));
+    }
 }
 
 QTEST_MAIN(TestStartup)
