@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
 
 using namespace Tarvelink;
@@ -54,13 +53,6 @@ bool Listening(quint16 port) {
             return true;
     }
     return false;
-}
-
-// ser2net must not inherit the test's ends of the ptys: holding the device
-// side open, it would never see that side close.
-void KeepFromChildren(const PtyPair &pty) {
-    for (const int fd : {pty.masterFd(), pty.slaveFd()})
-        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 double ProcessCpuSeconds() {
@@ -154,8 +146,6 @@ void TestSer2net::init() {
     m_rawPty = std::make_unique<PtyPair>();
     m_telnetPty = std::make_unique<PtyPair>();
     QVERIFY(m_rawPty->isValid() && m_telnetPty->isValid());
-    KeepFromChildren(*m_rawPty);
-    KeepFromChildren(*m_telnetPty);
     startSer2net();
 }
 

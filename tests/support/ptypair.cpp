@@ -17,6 +17,10 @@ PtyPair::PtyPair() {
         m_master = m_slave = -1;
         return;
     }
+    // Child processes (a device server under test) must not inherit the
+    // test's ends: holding them open, they would never see the device close.
+    for (const int fd : {m_master, m_slave})
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
     m_slavePath = QString::fromLocal8Bit(name);
 }
 
