@@ -275,10 +275,15 @@ void TestSerial::floodWhileSendingAndTransferring() {
     QVERIFY(rig.terminal->Log().count() > 50 * 1024 * 1024 / 16);
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.shell.clearMessagePanelCount, 1);
-    // Beyond the log itself nothing grows with the traffic.
+    // Beyond the log itself nothing grows with the traffic. AddressSanitizer
+    // keeps freed memory in quarantine, so there the figure says nothing.
+#if !defined(__SANITIZE_ADDRESS__)
     const qint64 growth = ResidentBytes() - rssBefore;
     QVERIFY2(growth < rig.terminal->Log().storedBytes() + 48 * 1024 * 1024,
              qPrintable(QString::number(growth)));
+#else
+    Q_UNUSED(rssBefore);
+#endif
 }
 
 QTEST_MAIN(TestSerial)
