@@ -25,6 +25,18 @@ template <typename Widget> Widget *Place(Widget *widget, const TwipsRect &twips)
     return widget;
 }
 
+// The dialog was laid out for an 8 point sans serif at 96 dpi; at that size
+// every caption fits its label.
+QFont DialogFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
 QLabel *MakeLabel(const QString &caption, const TwipsRect &twips, QWidget *parent) {
     return Place(new QLabel(caption, parent), twips);
 }
@@ -76,6 +88,7 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_terminal(&terminal), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Setting"));
+    setFont(DialogFont());
     setFixedSize(TwipsToPixels(SettingTwips::Client).size());
 
     fraComSetting = Place(new QGroupBox(this), SettingTwips::fraComSetting);

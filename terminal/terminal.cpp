@@ -377,6 +377,9 @@ void Terminal::mnuSetting_Click() {
     dialog->SetAutoClearState(AutoClear);
     dialog->txtClearLines->setText(QString::number(ClearLines));
     dialog->txtLineBytes->setText(QString::number(LineBytes));
+    // Narrow boxes show the start of what they hold, not its end.
+    for (QLineEdit *box : dialog->findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
     m_dialogs.ShowModal(*dialog);
     delete guard.data();
 }
