@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <poll.h>
+
 namespace Tarvelink {
 
 namespace {
@@ -29,6 +31,11 @@ QSerialPort::Parity ToParity(char parity) {
 // them with 5 data bits, the one width where 1.5 is used.
 QSerialPort::StopBits ToStopBits(int timesTwo) {
     return timesTwo >= 3 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+}
+
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace
@@ -75,20 +82,34 @@ void SerialBackend::configure(const LineSettings &settings) {
         throw Error(m_port.errorString());
 }
 
-// Qt only writes from the event loop; flushing hands the bytes to the
-// device at once, and what the device cannot take yet follows from the loop.
+// Qt only writes from the event loop. The first write of a burst is handed to
+// the device at once; writes that follow it within half a millisecond (a file
+// sent byte by byte) wait for the next event pass, so they go out together in
+// one system call instead of one call per byte.
 void SerialBackend::write(const QByteArray &bytes) {
     if (m_port.write(bytes) != bytes.size())
         throw Error(m_port.errorString());
-    m_port.flush();
+    constexpr qint64 BurstNanoseconds = 500'000;
+    if (!m_sinceFlush.isValid() || m_sinceFlush.nsecsElapsed() >= BurstNanoseconds) {
+        m_port.flush();
+        m_sinceFlush.start();
+    }
 }
 
 void SerialBackend::handleError(QSerialPort::SerialPortError error) {
-    // A failed read leaves the read notifier armed on a hung-up tty, so both
-    // kinds end the opening; anything else is reported where it happens.
+    // A hung-up tty gives a read that finds nothing (a ReadError whose
+    // notifier would stay armed and spin) or EIO (a ResourceError); both end
+    // the opening. The same two errors also come from a wake-up whose bytes
+    // an earlier read already took, and from a write the full device could
+    // not take yet (EAGAIN): Qt retries those, so they are no loss.
     // After a hang-up errno is often stale, so the text names the device.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-        reportLost(QStringLiteral("The device %1 is no longer available").arg(m_path));
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    if (!HungUp(int(m_port.handle()))) {
+        m_port.clearError();
+        return;
+    }
+    reportLost(QStringLiteral("The device %1 is no longer available").arg(m_path));
 }
 
 void SerialBackend::reportLost(const QString &description) {

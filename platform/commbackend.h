@@ -3,6 +3,7 @@
 #include "linesettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -48,6 +49,7 @@ private:
 
     QString m_path;
     QSerialPort m_port;
+    QElapsedTimer m_sinceFlush;
     bool m_lost = false;
 };
 

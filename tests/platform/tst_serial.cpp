@@ -62,6 +62,7 @@ private slots:
     void ptyHangUpLosesDeviceOnce();
     void lossDuringNestedLoopInOnComm();
     void outputQueueDrains();
+    void fullDeviceIsNoLoss();
     void busyPortIsRefused();
 
     void loopEchoesFromEventLoop();
@@ -123,7 +124,10 @@ void TestSerial::ptyBothWays() {
 
     comm.output(QString::fromUtf8("é€ok"));
     comm.output(QByteArray("\x00\xFF", 2));
-    QCOMPARE(m_pty->read(6), QByteArray("\xE9\x80ok\x00\xFF", 6));
+    // A write right after another leaves with the next event pass.
+    QByteArray sent;
+    QTRY_VERIFY((sent += m_pty->read(6 - int(sent.size()), 10)).size() == 6);
+    QCOMPARE(sent, QByteArray("\xE9\x80ok\x00\xFF", 6));
 
     comm.setPortOpen(false);
     QVERIFY(!comm.portOpen());
@@ -262,6 +266,30 @@ void TestSerial::outputQueueDrains() {
     }
     QCOMPARE(arrived, block);
     QTRY_COMPARE(comm.outBufferCount(), qint64(0));
+}
+
+// A device that does not read for a while fills its buffer; writing on
+// meets EAGAIN, which must wait, not close the port.
+void TestSerial::fullDeviceIsNoLoss() {
+    MSComm comm(m_ini);
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    comm.setCommPort(PtyPort);
+    comm.setPortOpen(true);
+    QByteArray sent;
+    for (int i = 0; i < 64; ++i) {
+        const QByteArray block(8 * 1024, char('a' + i % 26));
+        comm.output(block);
+        sent += block;
+        QTest::qWait(2);
+    }
+    QTest::qWait(50);
+    QVERIFY(comm.portOpen());
+    QCOMPARE(lost.count(), 0);
+    QByteArray arrived;
+    QTRY_VERIFY((arrived += m_pty->read(int(sent.size() - arrived.size()), 10)).size() ==
+                sent.size());
+    QVERIFY(arrived == sent);
+    QVERIFY(comm.portOpen());
 }
 
 void TestSerial::busyPortIsRefused() {

@@ -223,13 +223,11 @@ void TestFiles::receivedDuringTransferIsLoggedAtOnce() {
     TerminalRig rig;
     QVERIFY(rig.start());
     QTemporaryDir dir;
-    const QByteArray content = RandomBytes(20000);
+    const QByteArray content = RandomBytes(1 << 20);
     rig.dialogs.openAnswers = {WriteFile(dir, "data.bin", content)};
-    std::atomic<bool> pinged = false;
-    FarEndReader reader(rig.pty, [&](qsizetype total) {
-        if (total >= 1000 && !pinged.exchange(true))
-            rig.pty.write("ping");
-    });
+    FarEndReader reader(rig.pty);
+    // The device answers during the first event pass of the transfer.
+    QTimer::singleShot(0, rig.terminal.get(), [&rig] { rig.pty.write("ping"); });
     bool loggedWhileSending = false;
     rig.shell.onRefreshStatusBar = [&] {
         loggedWhileSending = loggedWhileSending || rig.terminal->Transferring();
@@ -339,7 +337,7 @@ void TestFiles::closingTheWindowDuringATransfer() {
     rig.dialogs.openAnswers = {path};
     FarEndReader reader(rig.pty);
     bool closedWhileOpen = false;
-    QTimer::singleShot(20, rig.terminal.get(), [&] {
+    QTimer::singleShot(0, rig.terminal.get(), [&] {
         rig.terminal->SendStr = QStringLiteral("written");
         rig.terminal->Form_Unload();
         closedWhileOpen = !FileIsOpen(path) && !rig.terminal->Transferring();
