@@ -386,13 +386,20 @@ void Terminal::mnuSetting_Click() {
 
 // ---- file sending and record saving
 
+// A second transfer or a record saved while bytes of the log are still being
+// added would interleave with the transfer in progress.
+bool Terminal::RefuseDuringTransfer() {
+    if (!m_transferring)
+        return false;
+    m_dialogs.MessageBox(m_shell.Window(),
+                         QStringLiteral("A file is being sent; wait until it ends."),
+                         QStringLiteral("Warning"), MsgIcon::Warning);
+    return true;
+}
+
 void Terminal::mnuSendFile_Click() {
-    if (m_transferring) {
-        m_dialogs.MessageBox(m_shell.Window(),
-                             QStringLiteral("A file is being sent; wait until it ends."),
-                             QStringLiteral("Warning"), MsgIcon::Warning);
+    if (RefuseDuringTransfer())
         return;
-    }
     QPointer<Terminal> self(this);
     const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
     if (!self || path.isEmpty())
@@ -491,12 +498,8 @@ void Terminal::ShowSendProgress(float fraction) {
 }
 
 void Terminal::mnuSaveRecord_Click() {
-    if (m_transferring) {
-        m_dialogs.MessageBox(m_shell.Window(),
-                             QStringLiteral("A file is being sent; wait until it ends."),
-                             QStringLiteral("Warning"), MsgIcon::Warning);
+    if (RefuseDuringTransfer())
         return;
-    }
     QPointer<Terminal> self(this);
     const QString path =
         m_dialogs.GetSaveFileName(m_shell.Window(), QCoreApplication::applicationDirPath());

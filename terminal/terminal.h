@@ -74,6 +74,7 @@ public:
     void WriteSettingsFile();
 
 private:
+    bool RefuseDuringTransfer();
     void MSComm1_OnComm();
     void MSComm1_DeviceLost(const QString &description);
     void Timer1_Timer();
