@@ -15,19 +15,10 @@ QFont LogFont() {
 
 } // namespace
 
-LogView::LogView(QWidget *parent) : QListView(parent) {
-    setUniformItemSizes(true);
+LogView::LogView(QWidget *parent) : UniformListView(parent) {
     setFont(LogFont());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
-// QListView drops its layout on every insertion and lays out again from a
-// zero timer; while lines arrive at every event pass (a file echoed by the
-// device) the paint would always come first and show an empty log.
-void LogView::paintEvent(QPaintEvent *event) {
-    executeDelayedItemsLayout();
-    QListView::paintEvent(event);
 }
 
 } // namespace Tarvelink

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QListView>
+#include "uniformlistview.h"
 
 namespace Tarvelink {
 
 // The traffic log's view: one line per row in a fixed-pitch font, read-only,
-// single selection; appending neither selects nor scrolls.
-class LogView : public QListView {
+// single selection; appending neither selects nor scrolls. Rows all have one
+// height, so appending and scrolling cost the same with ten lines or millions.
+class LogView : public UniformListView {
     Q_OBJECT
 public:
     explicit LogView(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace Tarvelink

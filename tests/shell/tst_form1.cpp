@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -82,6 +81,7 @@ private slots:
     void statusBarDrawsAtItsPlaces();
     void statusBarCountsLinesAndSelection();
     void logPaintsLinesAddedSinceTheLastEventPass();
+    void logOfMillionsOfLinesScrollsToItsEnd();
     void drawBevelLeavesOutOtherStylesAndZeroWidths();
     void restoreFromMinimisedRedrawsEverything();
 
@@ -300,6 +300,34 @@ void TestForm1::logPaintsLinesAddedSinceTheLastEventPass() {
     QVERIFY(dark > 30);
 }
 
+// Row places are row times height: at the end of a long log the last line
+// sits at the bottom, is found under the mouse and counts in the status bar.
+void TestForm1::logOfMillionsOfLinesScrollsToItsEnd() {
+    LoadedForm rig;
+    Form1 &f = rig.f();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    constexpr int Lines = 5000000;
+    f.terminal().LineBytes = 16;
+    f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(16 * Lines, 'z'));
+    QCOMPARE(f.terminal().Log().count(), Lines);
+    QScrollBar *bar = f.List1->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > Lines - 30);
+    bar->setValue(bar->maximum());
+    const QModelIndex last = f.List1->model()->index(Lines - 1, 0);
+    const QRect r = f.List1->visualRect(last);
+    QVERIFY(f.List1->viewport()->rect().contains(r.topLeft()));
+    QVERIFY(r.bottom() < f.List1->viewport()->height());
+    QCOMPARE(f.List1->indexAt(r.center()), last);
+    QVERIFY(!f.List1->indexAt(r.center() + QPoint(0, r.height())).isValid());
+
+    DrawingSurface &s = f.Surface();
+    s.setRecording(true);
+    QTest::mouseClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(RecordedTexts(s).mid(0, 4),
+             (QStringList{"ListItems", "5000000", "ListIndex", "5000000"}));
+}
+
 void TestForm1::drawBevelLeavesOutOtherStylesAndZeroWidths() {
     LoadedForm rig;
     Form1 &f = rig.f();
@@ -452,7 +480,7 @@ void TestForm1::menuCommandsReachTheirHandlers() {
     QCOMPARE(d.keys, (std::vector<int>{Qt::Key_F1}));
 }
 
-// QListView would take Ctrl+C as Copy; the menu's shortcut must win.
+// A list view would take Ctrl+C as Copy; the menu's shortcut must win.
 void TestForm1::ctrlCClearsEvenWithTheLogFocused() {
     LoadedForm rig;
     Form1 &f = rig.f();
