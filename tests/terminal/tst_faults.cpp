@@ -1,0 +1,289 @@
+#include "frmsetting.h"
+#include "profile.h"
+#include "terminalrig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <time.h>
+
+using namespace Tarvelink;
+
+namespace {
+
+QByteArray ReadBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A small tmpfs over an empty folder for the life of the object, so a test
+// can fill it or turn it read-only; even root cannot write past either.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder) : m_folder(folder.toLocal8Bit()) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() {
+        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                       "size=64k") == 0;
+    }
+    // Writes a filler file until the device refuses more.
+    void fill() {
+        QFile filler(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler"));
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray chunk(512, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+    void empty() { QFile::remove(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler")); }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+QString Folder(const QString &path) {
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void socketPeerGoesAway_data();
+    void socketPeerGoesAway();
+    void settingsWriteOnAFullOrReadOnlyDevice_data();
+    void settingsWriteOnAFullOrReadOnlyDevice();
+    void recordOnAFullDevice();
+    void recordIntoAReadOnlyFolder();
+};
+
+void TestFaults::socketPeerGoesAway_data() {
+    QTest::addColumn<QString>("activity");
+    QTest::addColumn<bool>("reset");
+    for (const char *activity : {"receiving", "send timer", "file transfer"}) {
+        QTest::addRow("%s, peer closes", activity) << QString::fromLatin1(activity) << false;
+        QTest::addRow("%s, peer resets", activity) << QString::fromLatin1(activity) << true;
+    }
+}
+
+// A serial device server on 127.0.0.1 drops the connection. The loss is told
+// once, the port is closed, nothing spins on the dead socket, and the
+// settings dialog opens the port again.
+void TestFaults::socketPeerGoesAway() {
+    QFETCH(QString, activity);
+    QFETCH(bool, reset);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    TerminalRig rig;
+    rig.writeIni(QStringLiteral("Port=3\nBordRate=9600,n,8,1\nSendStr=65,66,67\nAutoClear=0\n"
+                                "ClearLines=1000\nLineBytes=16\n"));
+    QVERIFY(WritePrivateProfileString(
+        "Ports", "3", QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort()),
+        rig.iniPath()));
+    QVERIFY(rig.make().Form_Load());
+    Terminal &t = *rig.terminal;
+    QVERIFY(t.Comm().portOpen());
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *peer = server.nextPendingConnection();
+    const auto dropPeer = [peer, reset] {
+        if (reset)
+            peer->abort();
+        else
+            peer->close();
+    };
+
+    qint64 peerRead = 0;
+    if (activity == "receiving") {
+        peer->write("\xAA");
+        QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: AA"});
+        dropPeer();
+    } else if (activity == "send timer") {
+        rig.shell.dataType = 1;
+        connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            peerRead += peer->readAll().size();
+            if (peerRead >= 30)
+                dropPeer();
+        });
+        t.Timer1().setInterval(1);
+        t.mnuSend_Click();
+    } else {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.bin");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(16 << 20));
+        }
+        connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            peerRead += peer->readAll().size();
+            if (peerRead >= (1 << 20))
+                dropPeer();
+        });
+        rig.dialogs.openAnswers = {path};
+        t.mnuSendFile_Click();
+        QVERIFY(!t.Transferring());
+        QVERIFY(peerRead < (16 << 20));
+        QCOMPARE(rig.shell.clearMessagePanelCount, 1);
+    }
+
+    QTRY_VERIFY(!rig.dialogs.boxes.empty());
+    QCOMPARE(rig.dialogs.boxes[0].title, QStringLiteral("Error!"));
+    QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    QVERIFY(!t.Comm().portOpen());
+    // The user stops the sending the box told about; until then each tick
+    // reports the closed port, which is not a second report of the loss.
+    if (t.Sending())
+        t.mnuSend_Click();
+    const size_t boxesAfterLoss = rig.dialogs.boxes.size();
+    int lossReports = 0;
+    for (const auto &box : rig.dialogs.boxes)
+        lossReports += box.title == QStringLiteral("Error!");
+    QCOMPARE(lossReports, 1);
+
+    // A quiet spell: no further box and no busy loop on the dead socket.
+    const double cpuBefore = ProcessCpuSeconds();
+    QTest::qWait(300);
+    const double cpuSpent = ProcessCpuSeconds() - cpuBefore;
+    QVERIFY2(cpuSpent < 0.1, qPrintable(QString::number(cpuSpent)));
+    QCOMPARE(rig.dialogs.boxes.size(), boxesAfterLoss);
+
+    rig.dialogs.onShowModal = [](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.txtComSetting->setText(QStringLiteral("19200,n,8,1"));
+        d.OKButton_Click();
+    };
+    t.mnuSetting_Click();
+    QVERIFY(t.Comm().portOpen());
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *again = server.nextPendingConnection();
+    rig.shell.dataType = 2;
+    again->write("\xBB");
+    QTRY_VERIFY2(rig.logLines().endsWith("Received: BB"), rig.logLines().join('|'));
+    t.SendOnce();
+    QTRY_COMPARE(again->bytesAvailable(), qint64(3));
+    QCOMPARE(again->readAll(), QByteArray("efg"));
+    QCOMPARE(rig.dialogs.boxes.size(), boxesAfterLoss);
+    t.Form_Unload();
+}
+
+void TestFaults::settingsWriteOnAFullOrReadOnlyDevice_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full device") << false;
+    QTest::newRow("read-only file system") << true;
+}
+
+// The shut-down write cannot land: the file stays the old one, whole, with
+// nothing left beside it, and the run ends without a box.
+void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
+    QFETCH(bool, readOnly);
+    TerminalRig rig;
+    SmallFileSystem device(Folder(rig.iniPath()));
+    if (!device.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    QVERIFY(rig.start());
+    const QByteArray before = ReadBytes(rig.iniPath());
+    if (readOnly)
+        QVERIFY(device.makeReadOnly());
+    else
+        device.fill();
+    rig.terminal->SendStr = QString(8000, u'9');
+    rig.terminal->Port = 2;
+    rig.terminal->Form_Unload();
+    QCOMPARE(ReadBytes(rig.iniPath()), before);
+    QVERIFY(rig.dialogs.boxes.empty());
+    QStringList expected{"tarvelink.ini"};
+    if (!readOnly)
+        expected.prepend("filler");
+    QCOMPARE(QDir(Folder(rig.iniPath())).entryList(QDir::Files | QDir::Hidden), expected);
+
+    // With room again the same write lands, so the test saw a real refusal.
+    if (!readOnly) {
+        device.empty();
+        rig.terminal->WriteSettingsFile();
+        QCOMPARE(GetPrivateProfileString("Setting", "Port", "", 3, rig.iniPath()),
+                 QStringLiteral("2"));
+    }
+}
+
+// A record larger than the device: the command ends silently, the file
+// holds the lines written before the device filled, and the log is as it was.
+void TestFaults::recordOnAFullDevice() {
+    QTemporaryDir dir;
+    SmallFileSystem device(dir.path());
+    if (!device.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    TerminalRig rig;
+    rig.make();
+    QByteArray whole;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray line = "Received: " + QByteArray::number(i).rightJustified(47, '0');
+        rig.terminal->Log().append(line);
+        whole += line + "\r\n";
+    }
+    const QString path = dir.filePath("record.txt");
+    rig.dialogs.saveAnswers = {path, QStringLiteral("/dev/full")};
+    rig.terminal->mnuSaveRecord_Click();
+    const QByteArray written = ReadBytes(path);
+    QVERIFY(written.size() < whole.size());
+    QVERIFY(whole.startsWith(written));
+    rig.terminal->mnuSaveRecord_Click();
+    QFileInfo full(QStringLiteral("/dev/full"));
+    QVERIFY(full.exists() && !full.isFile());
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.terminal->Log().count(), 4000);
+    QCOMPARE(rig.terminal->Log().line(3999).toByteArray(), whole.right(59).chopped(2));
+}
+
+// Root passes every permission check, so the folder without write access is
+// a read-only mount: an old record there stays as it was, a new one is not
+// created, and nothing is said.
+void TestFaults::recordIntoAReadOnlyFolder() {
+    QTemporaryDir dir;
+    SmallFileSystem device(dir.path());
+    if (!device.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    const QString old = dir.filePath("old.txt");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old record\r\n");
+    }
+    QVERIFY(device.makeReadOnly());
+    TerminalRig rig;
+    rig.make();
+    rig.terminal->Log().append("Received: 41");
+    rig.dialogs.saveAnswers = {old, dir.filePath("new.txt")};
+    rig.terminal->mnuSaveRecord_Click();
+    rig.terminal->mnuSaveRecord_Click();
+    QCOMPARE(ReadBytes(old), QByteArray("old record\r\n"));
+    QVERIFY(!QFile::exists(dir.filePath("new.txt")));
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
