@@ -1,3 +1,4 @@
+#include "appicon.h"
 #include "form1.h"
 #include "qtdialogs.h"
 #include "terminal.h"
@@ -9,6 +10,8 @@ int main(int argc, char *argv[]) {
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvelink"));
+    // Dialogs such as Setting show the application's icon.
+    QApplication::setWindowIcon(Tarvelink::ApplicationIcon());
 
     // Not the display name: Qt would append it to every dialog's title.
     Tarvelink::QtDialogs dialogs(QStringLiteral("Tarvelink V2.7"));

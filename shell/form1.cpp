@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "appicon.h"
 #include "bevel.h"
 #include "clientarea.h"
 #include "credittext.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -34,13 +34,6 @@ QFont StatusFont() {
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
-}
-
-QIcon ApplicationIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/tarvelink-%1.png").arg(size), QSize(size, size));
-    return icon;
 }
 
 } // namespace
