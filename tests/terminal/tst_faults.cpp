@@ -79,6 +79,8 @@ private slots:
     void settingsWriteOnAFullOrReadOnlyDevice();
     void recordOnAFullDevice();
     void recordIntoAReadOnlyFolder();
+    void closingWhileABoxIsOpen_data();
+    void closingWhileABoxIsOpen();
 };
 
 void TestFaults::socketPeerGoesAway_data() {
@@ -283,6 +285,56 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
+}
+
+void TestFaults::closingWhileABoxIsOpen_data() {
+    QTest::addColumn<bool>("fromTick");
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("tick box, window closed") << true << false;
+    QTest::newRow("received block box, window closed") << false << false;
+    QTest::newRow("received block box, window closed and destroyed") << false << true;
+}
+
+// The window closes while a box raised by a tick or a received block is
+// open: once the box returns nothing more happens, and the settings are
+// written once.
+void TestFaults::closingWhileABoxIsOpen() {
+    QFETCH(bool, fromTick);
+    QFETCH(bool, destroyed);
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    bool unloaded = false;
+    rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
+        if (unloaded)
+            return;
+        unloaded = true;
+        rig.terminal->SendStr = QStringLiteral("written");
+        rig.terminal->Form_Unload();
+        if (destroyed)
+            rig.terminal.reset();
+    };
+    if (fromTick) {
+        rig.terminal->SendStr.clear();
+        rig.terminal->Timer1().setInterval(1);
+        rig.terminal->mnuSend_Click();
+    } else {
+        rig.terminal->LineBytes = 0;
+        rig.writeFarEnd("x");
+    }
+    QTRY_VERIFY(unloaded);
+    QCOMPARE(rig.terminal == nullptr, destroyed);
+    if (rig.terminal) {
+        QVERIFY(!rig.terminal->Comm().portOpen());
+        QVERIFY(!rig.terminal->Timer1().enabled());
+    }
+    QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 1024, rig.iniPath()),
+             QStringLiteral("written"));
+    // Bytes and ticks after the close raise nothing.
+    rig.writeFarEnd("y");
+    QTest::qWait(50);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    if (rig.terminal)
+        rig.terminal->Form_Unload();
 }
 
 QTEST_MAIN(TestFaults)
