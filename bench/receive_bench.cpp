@@ -1,28 +1,39 @@
-// Pushes bytes through a real pty into the terminal's receive path (Hex,
+// Pushes bytes through a real pty into the main window's receive path (Hex,
 // 16 bytes a line, no auto-clear) as fast as the pty takes them, and the
 // same bytes through a bare read() loop on a pty, the limit.
 //
-//   receive_bench [MEGABYTES] [--view | --qlistview]
+//   receive_bench [MEGABYTES] [--terminal | --view | --qlistview]
 //
-// --view shows the log in a UniformListView, --qlistview in a QListView with
-// uniform item sizes, each in the log's font.
+// By default the whole window runs offscreen: Form1 with its log view and
+// status bar, key presses posted to it during the flood. --terminal runs the
+// terminal alone over a stand-in shell; --view adds a UniformListView,
+// --qlistview a QListView with uniform item sizes, each in the log's font.
 
 #include "benchsupport.h"
 #include "fakeshellview.h"
+#include "form1.h"
+#include "logview.h"
 #include "ptypair.h"
 #include "recordingdialogs.h"
 #include "terminal.h"
 #include "uniformlistview.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <termios.h>
 #include <thread>
@@ -41,6 +52,8 @@ struct Figures {
     double latencyWorstMs = 0;
     int latencySamples = 0;
     int blocks = 0;
+    int lines = 0;
+    double scrollMs = 0;
 };
 
 QByteArray Pattern() {
@@ -83,6 +96,34 @@ public:
         return true;
     }
     std::vector<double> delays;
+};
+
+// Key presses posted to the window from outside the main thread every 10 ms;
+// the window's event filter takes each one's posting time off the queue when
+// the window handles it. The key is one no shortcut or control uses.
+class KeyProbe : public QObject {
+public:
+    void post(QWindow *window) {
+        QMutexLocker lock(&m_mutex);
+        m_posted.push_back(Now());
+        QCoreApplication::postEvent(window,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier));
+    }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F13) {
+            QMutexLocker lock(&m_mutex);
+            if (!m_posted.empty()) {
+                delays.push_back(Now() - m_posted.front());
+                m_posted.pop_front();
+            }
+        }
+        return false;
+    }
+    std::vector<double> delays;
+
+private:
+    QMutex m_mutex;
+    std::deque<double> m_posted;
 };
 
 void Summarise(std::vector<double> delays, Figures &f) {
@@ -162,6 +203,90 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     return f;
 }
 
+// Bytes logged so far: each Hex line is "Received: " and three characters a
+// byte but the last.
+qint64 LoggedBytes(const LogModel &log, int &scanned) {
+    qint64 logged = 0;
+    for (; scanned < log.count(); ++scanned)
+        logged += (log.line(scanned).size() - 10 + 1) / 3;
+    return logged;
+}
+
+// Milliseconds to scroll the log by a page and paint it, averaged.
+double ScrollCost(Form1 &form) {
+    QScrollBar *bar = form.List1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    constexpr int Pages = 200;
+    const double t0 = Now();
+    for (int i = 0; i < Pages; ++i) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        form.List1->viewport()->repaint();
+    }
+    return (Now() - t0) / Pages * 1e3;
+}
+
+Figures RunForm(qint64 total, const QByteArray &pattern) {
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString path = WriteSettings(dir, pty.slavePath());
+    RecordingDialogs dialogs;
+    Form1 form(dialogs, path);
+    if (!form.Form_Load() || !form.terminal().Comm().portOpen()) {
+        std::fprintf(stderr, "the port did not open\n");
+        std::exit(1);
+    }
+    form.cmbDataType->setCurrentIndex(2);
+    form.show();
+    QCoreApplication::processEvents();
+    QWindow *window = form.windowHandle();
+
+    QEventLoop loop;
+    qint64 logged = 0;
+    int scanned = 0;
+    int blocks = 0;
+    const LogModel &log = form.terminal().Log();
+    QObject::connect(&log, &QAbstractItemModel::rowsInserted, &loop, [&] {
+        ++blocks;
+        logged += LoggedBytes(log, scanned);
+        if (logged >= total)
+            loop.quit();
+    });
+
+    // The first key event makes the keyboard device, a QObject of the main
+    // thread; the probe's events are made in another.
+    QInputDevice::primaryKeyboard();
+    KeyProbe probe;
+    window->installEventFilter(&probe);
+    std::atomic<bool> probing = true;
+    Figures f;
+    const qint64 rssBefore = StatusBytes("VmRSS");
+    const double cpu0 = ThreadCpu();
+    const double t0 = Now();
+    std::thread writer([&] { WriteAll(pty.masterFd(), total, pattern); });
+    std::thread poster([&] {
+        while (probing) {
+            probe.post(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    loop.exec();
+    f.seconds = Now() - t0;
+    f.cpu = ThreadCpu() - cpu0;
+    f.rssGrowth = StatusBytes("VmRSS") - rssBefore;
+    f.blocks = blocks;
+    f.lines = log.count();
+    probing = false;
+    poster.join();
+    writer.join();
+    QCoreApplication::processEvents();
+    window->removeEventFilter(&probe);
+    Summarise(probe.delays, f);
+    f.scrollMs = ScrollCost(form);
+    form.Form_Unload();
+    return f;
+}
+
 Figures RunBareLoop(qint64 total, const QByteArray &pattern) {
     PtyPair pty;
     const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY);
@@ -188,11 +313,24 @@ Figures RunBareLoop(qint64 total, const QByteArray &pattern) {
     return f;
 }
 
-// Nanoseconds per 4 KiB block appended to a log that already holds `lines`.
-double AppendCost(int lines, const QByteArray &pattern) {
-    FakeShellView shell(false);
+// Nanoseconds per 4 KiB block appended to a log that already holds `lines`,
+// in the shown window (status bar and log view) or the terminal alone.
+double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
+    QTemporaryDir dir;
     RecordingDialogs dialogs;
-    Terminal terminal(shell, dialogs, QStringLiteral("/nonexistent/tarvelink.ini"));
+    std::unique_ptr<Form1> form;
+    FakeShellView shell(false);
+    std::unique_ptr<Terminal> alone;
+    if (inForm) {
+        form = std::make_unique<Form1>(dialogs, WriteSettings(dir, QStringLiteral("loop://")));
+        form->Form_Load();
+        form->show();
+        QCoreApplication::processEvents();
+    } else {
+        alone = std::make_unique<Terminal>(shell, dialogs,
+                                           QStringLiteral("/nonexistent/tarvelink.ini"));
+    }
+    Terminal &terminal = form ? form->terminal() : *alone;
     terminal.LineBytes = 16;
     const QByteArrayView fill(pattern.constData(), 16 * 65536);
     while (terminal.Log().count() + 65536 <= lines)
@@ -205,7 +343,10 @@ double AppendCost(int lines, const QByteArray &pattern) {
     const double t0 = Now();
     for (int i = 0; i < Blocks; ++i)
         terminal.AddBytesToLog(Terminal::Direction::Received, block);
-    return (Now() - t0) / Blocks * 1e9;
+    const double cost = (Now() - t0) / Blocks * 1e9;
+    if (form)
+        form->Form_Unload();
+    return cost;
 }
 
 } // namespace
@@ -213,8 +354,12 @@ double AppendCost(int lines, const QByteArray &pattern) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool alone = args.contains(QStringLiteral("--terminal")) ||
+                       args.contains(QStringLiteral("--view")) ||
+                       args.contains(QStringLiteral("--qlistview"));
     const View kind = args.contains(QStringLiteral("--view"))        ? View::Uniform
                       : args.contains(QStringLiteral("--qlistview")) ? View::QtList
                                                                      : View::None;
@@ -226,29 +371,33 @@ int main(int argc, char **argv) {
     const QByteArray pattern = Pattern();
 
     const Figures bare = RunBareLoop(total, pattern);
-    const Figures term = RunTerminal(total, kind, pattern);
-    const double small = AppendCost(10, pattern);
-    const double large = AppendCost(5000000, pattern);
+    const Figures run = alone ? RunTerminal(total, kind, pattern) : RunForm(total, pattern);
+    const double small = AppendCost(10, !alone, pattern);
+    const double large = AppendCost(5000000, !alone, pattern);
 
     const double mb = double(total) / MB;
-    const char *shown = kind == View::Uniform  ? ", shown in a UniformListView"
-                        : kind == View::QtList ? ", shown in a QListView"
-                                               : ", no view";
+    const char *shown = !alone                  ? ", the main window offscreen"
+                        : kind == View::Uniform ? ", terminal alone, shown in a UniformListView"
+                        : kind == View::QtList  ? ", terminal alone, shown in a QListView"
+                                                : ", terminal alone, no view";
     std::printf("receive_bench: %.0f MB through a pty, Hex, 16 bytes a line, no auto-clear%s\n", mb,
                 shown);
-    std::printf("  terminal  : %8.1f MB/s logged end to end, %.4f CPU s/MB, %.2f bytes of "
+    std::printf("  logged    : %8.1f MB/s end to end, %.4f CPU s/MB, %.2f bytes of "
                 "memory per received byte\n",
-                mb / term.seconds, term.cpu / mb, double(term.rssGrowth) / double(total));
-    std::printf("  blocks    : %d, %.0f bytes each on average\n", term.blocks,
-                double(total) / qMax(1, term.blocks));
+                mb / run.seconds, run.cpu / mb, double(run.rssGrowth) / double(total));
+    std::printf("  blocks    : %d, %.0f bytes each on average\n", run.blocks,
+                double(total) / qMax(1, run.blocks));
     std::printf("  bare read : %8.1f MB/s, %.4f CPU s/MB\n", mb / bare.seconds, bare.cpu / mb);
     std::printf("  ratio     : %8.2f of the bare loop's speed, %.1f x its CPU per MB\n",
-                bare.seconds / term.seconds, term.cpu / bare.cpu);
+                bare.seconds / run.seconds, run.cpu / bare.cpu);
     std::printf("  input-event latency during the flood: median %.2f ms, worst %.2f ms (%d "
                 "samples)\n",
-                term.latencyMedianMs, term.latencyWorstMs, term.latencySamples);
+                run.latencyMedianMs, run.latencyWorstMs, run.latencySamples);
     std::printf("  append of a 4 KiB block: %.0f ns with 10 lines, %.0f ns with 5 million lines "
                 "(ratio %.2f)\n",
                 small, large, large / small);
+    if (!alone)
+        std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", run.lines,
+                    run.scrollMs);
     return 0;
 }

@@ -26,6 +26,8 @@ namespace Tarvelink {
 namespace {
 
 const WinColor MenuColor = SystemColor(COLOR_MENU);
+// The shortest time between two repaints of the drawn area: a frame.
+constexpr int ShowIntervalMs = 16;
 constexpr WinColor TextColor = RGBColor(0, 0, 0);
 
 // The status bar labels are drawn over themselves without erasing; aliased
@@ -55,6 +57,9 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
 
     CreateControls();
     CreateMenus();
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(ShowIntervalMs);
+    connect(&m_showTimer, &QTimer::timeout, this, &Form1::ShowPendingArea);
     m_surface.setRefreshHandler([this] { ShowDrawnArea(); });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -77,6 +82,10 @@ void Form1::CreateControls() {
     cmbDataType->addItems({QStringLiteral("Ascii"), QStringLiteral("Dec"), QStringLiteral("Hex")});
     cmbDataType->setEditable(false);
     cmbDataType->setGeometry(304, 22, 91, 20);
+    // The line builder asks for the data type at every byte; the list's own
+    // current index costs a persistent index lookup each time.
+    connect(cmbDataType, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_dataType = index; });
 
     List1 = new LogView(m_client);
     List1->setGeometry(0, 62, 523, 264);
@@ -176,7 +185,7 @@ QSize Form1::ClientSize() const {
 }
 
 int Form1::DataType() const {
-    return cmbDataType->currentIndex();
+    return m_dataType;
 }
 
 int Form1::SelectedIndex() const {
@@ -218,9 +227,28 @@ void Form1::DrawToolbarImages() {
     ShowDrawnArea();
 }
 
-// The log and the data type list hide what lies under them; leaving them out
-// keeps a status bar refresh per received block from repainting the log.
+// The image is always current; showing it is what costs. A refresh after a
+// quiet spell shows at once, further ones within a frame wait for its end,
+// so a flood of received blocks repaints the window a few dozen times a
+// second rather than at every event pass.
 void Form1::ShowDrawnArea() {
+    if (m_showTimer.isActive()) {
+        m_showPending = true;
+        return;
+    }
+    UpdateDrawnArea();
+    m_showTimer.start();
+}
+
+void Form1::ShowPendingArea() {
+    if (m_showPending)
+        UpdateDrawnArea();
+    m_showPending = false;
+}
+
+// The log and the data type list hide what lies under them; leaving them out
+// keeps a status bar refresh from repainting the log.
+void Form1::UpdateDrawnArea() {
     m_client->update(QRegion(m_client->rect())
                          .subtracted(List1->geometry())
                          .subtracted(cmbDataType->geometry()));

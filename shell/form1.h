@@ -8,6 +8,7 @@
 #include "toolbarpictures.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <vector>
@@ -114,6 +115,8 @@ private:
     void CreateMenus();
     void AdoptDevicePixelRatio();
     void ShowDrawnArea();
+    void ShowPendingArea();
+    void UpdateDrawnArea();
     void EraseRect(const Rect &rect);
     int SelectedIndex() const;
     QSize ClientSize() const;
@@ -123,6 +126,9 @@ private:
     std::array<QImage, PictureCount> m_pictures;
     Rect m_messageRect;
     ClientArea *m_client = nullptr;
+    QTimer m_showTimer;
+    bool m_showPending = false;
+    int m_dataType = -1;
     bool m_screenWatched = false;
     bool m_unloaded = false;
     std::unique_ptr<Terminal> m_terminal;
