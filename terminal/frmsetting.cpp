@@ -2,10 +2,12 @@
 
 #include "errors.h"
 #include "numeric.h"
+#include "portlist.h"
 #include "terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,12 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
 
     imgIco = Place(new QLabel(this), SettingTwips::imgIco);
     imgIco->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+
+    // Which number opens which device is the first thing a new user asks.
+    const QString ports = PortListText(ReadPortMap(terminal.settingsPath()), PresentSerialDevices(),
+                                       [](const QString &path) { return QFileInfo::exists(path); });
+    txtComPort->setToolTip(ports);
+    txtComSetting->setToolTip(ports);
 
     connect(OKButton, &QPushButton::clicked, this, &frmSetting::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmSetting::CancelButton_Click);

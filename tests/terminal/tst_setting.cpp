@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "frmsetting.h"
+#include "portlist.h"
 #include "terminalrig.h"
 
 #include <QCheckBox>
@@ -37,6 +38,8 @@ void Type(frmSetting &d, const Texts &t) {
 } // namespace
 
 Q_DECLARE_METATYPE(Texts)
+Q_DECLARE_METATYPE(QList<PortMapEntry>)
+Q_DECLARE_METATYPE(QList<PresentDevice>)
 
 class TestSetting : public QObject {
     Q_OBJECT
@@ -55,6 +58,9 @@ private slots:
     void intervalChangesThePaceAtOnce();
     void cancelChangesNothing();
     void trafficGoesOnWhileTheDialogIsOpen();
+    void portListText_data();
+    void portListText();
+    void portFieldsShowThePortMap();
 };
 
 void TestSetting::twipsToPixels_data() {
@@ -396,4 +402,68 @@ void TestSetting::trafficGoesOnWhileTheDialogIsOpen() {
 }
 
 QTEST_MAIN(TestSetting)
+void TestSetting::portListText_data() {
+    QTest::addColumn<QList<PortMapEntry>>("map");
+    QTest::addColumn<QList<PresentDevice>>("present");
+    QTest::addColumn<QString>("text");
+    const PresentDevice usb0{"/dev/ttyUSB0", "FT232R USB UART", 0x0403, 0x6001};
+    const PresentDevice acm0{"/dev/ttyACM0", "", 0x2341, 0x43};
+    const PresentDevice builtIn{"/dev/ttyS0", "", {}, {}};
+    const QString none = "Serial devices no port maps to:\nnone";
+
+    QTest::newRow("each device form")
+        << QList<PortMapEntry>{{1, "loop://"},
+                               {2, "/dev/ttyUSB1"},
+                               {3, "/dev/ttyS0"},
+                               {4, "socket://127.0.0.1:4001"},
+                               {5, "rfc2217://[::1]:2217"}}
+        << QList<PresentDevice>{}
+        << "Ports of the settings file:\n1 = loop:// (built in)\n2 = /dev/ttyUSB1 (missing)\n"
+           "3 = /dev/ttyS0\n4 = socket://127.0.0.1:4001\n5 = rfc2217://[::1]:2217\n" +
+               none;
+    QTest::newRow("unmapped devices with and without ids")
+        << QList<PortMapEntry>{{1, "/dev/ttyS0"}} << QList<PresentDevice>{builtIn, usb0, acm0}
+        << "Ports of the settings file:\n1 = /dev/ttyS0\nSerial devices no port maps to:\n"
+           "/dev/ttyUSB0  FT232R USB UART  USB 0403:6001\n/dev/ttyACM0  USB 2341:0043";
+    QTest::newRow("no map")
+        << QList<PortMapEntry>{} << QList<PresentDevice>{usb0}
+        << "Ports of the settings file:\nnone; port n opens /dev/ttyS<n-1>\n"
+           "Serial devices no port maps to:\n/dev/ttyUSB0  FT232R USB UART  USB 0403:6001";
+    QTest::newRow("loopback in capitals, all devices mapped")
+        << QList<PortMapEntry>{{7, "LOOP://"}, {9, "/dev/ttyUSB0"}} << QList<PresentDevice>{usb0}
+        << "Ports of the settings file:\n7 = LOOP:// (built in)\n9 = /dev/ttyUSB0\n" + none;
+}
+
+void TestSetting::portListText() {
+    QFETCH(QList<PortMapEntry>, map);
+    QFETCH(QList<PresentDevice>, present);
+    QFETCH(QString, text);
+    const auto exists = [](const QString &path) { return path != "/dev/ttyUSB1"; };
+    QCOMPARE(PortListText(map, present, exists), text);
+}
+
+// The rig maps 1, 2 and 12 to its pty; the last key of the section counts
+// as much as the first.
+void TestSetting::portFieldsShowThePortMap() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    const QString pty = rig.pty.slavePath();
+    const QList<PortMapEntry> expected{{1, pty}, {2, pty}, {12, pty}};
+    QCOMPARE(ReadPortMap(rig.iniPath()), expected);
+    QVERIFY(ReadPortMap(rig.iniPath() + ".none").isEmpty());
+
+    QString portTip;
+    QString settingTip;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        portTip = d.txtComPort->toolTip();
+        settingTip = d.txtComSetting->toolTip();
+        d.CancelButton_Click();
+    };
+    rig.terminal->mnuSetting_Click();
+    QVERIFY(portTip.startsWith("Ports of the settings file:\n1 = " + pty + "\n2 = " + pty +
+                               "\n12 = " + pty + "\n"));
+    QCOMPARE(settingTip, portTip);
+}
+
 #include "tst_setting.moc"
