@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
-  libqt6serialport6-dev qt6-tools-dev xvfb xauth socat clang-14 libclang-rt-14-dev \
+  libqt6serialport6-dev qt6-tools-dev xvfb clang-14 libclang-rt-14-dev \
   fonts-liberation2 ser2net libxcb-damage0-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
