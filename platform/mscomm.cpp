@@ -12,18 +12,18 @@ namespace Tarvelink {
 
 namespace {
 
-std::unique_ptr<CommBackend> MakeBackend(const DeviceSpec &spec) {
-    switch (spec.kind) {
+std::unique_ptr<CommBackend> MakeBackend(const DeviceSpec &where) {
+    switch (where.kind) {
     case DeviceSpec::Kind::Loop:
         return std::make_unique<LoopBackend>();
     case DeviceSpec::Kind::Socket:
-        return std::make_unique<SocketBackend>(spec.host, spec.tcpPort);
+        return std::make_unique<SocketBackend>(where.host, where.tcpPort);
     case DeviceSpec::Kind::Rfc2217:
-        return std::make_unique<Rfc2217Backend>(spec.host, spec.tcpPort);
+        return std::make_unique<Rfc2217Backend>(where.host, where.tcpPort);
     case DeviceSpec::Kind::Path:
         break;
     }
-    return std::make_unique<SerialBackend>(spec.path);
+    return std::make_unique<SerialBackend>(where.path);
 }
 
 // Counts the backend signals being handled, however the handler leaves.

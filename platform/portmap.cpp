@@ -42,11 +42,11 @@ DeviceSpec ParseHostPort(const QString &text, const QString &scheme, DeviceSpec:
     const uint port = portText.toUInt(&ok);
     if (!ok || portText.startsWith(u'+') || port < 1 || port > 65535)
         Refuse(text, QStringLiteral("the TCP port must be 1 to 65535"));
-    DeviceSpec spec;
-    spec.kind = kind;
-    spec.host = host.toString();
-    spec.tcpPort = quint16(port);
-    return spec;
+    DeviceSpec where;
+    where.kind = kind;
+    where.host = host.toString();
+    where.tcpPort = quint16(port);
+    return where;
 }
 
 } // namespace
@@ -60,9 +60,9 @@ DeviceSpec ParseDeviceSpec(const QString &text) {
         if (scheme == u"loop") {
             if (!rest.isEmpty())
                 Refuse(text, QStringLiteral("loop:// takes nothing after it"));
-            DeviceSpec spec;
-            spec.kind = DeviceSpec::Kind::Loop;
-            return spec;
+            DeviceSpec where;
+            where.kind = DeviceSpec::Kind::Loop;
+            return where;
         }
         if (scheme == u"socket")
             return ParseHostPort(text, scheme, DeviceSpec::Kind::Socket, rest);
@@ -72,10 +72,10 @@ DeviceSpec ParseDeviceSpec(const QString &text) {
     }
     if (!trimmed.startsWith(u'/'))
         Refuse(text, QStringLiteral("a device path must be absolute"));
-    DeviceSpec spec;
-    spec.kind = DeviceSpec::Kind::Path;
-    spec.path = trimmed;
-    return spec;
+    DeviceSpec where;
+    where.kind = DeviceSpec::Kind::Path;
+    where.path = trimmed;
+    return where;
 }
 
 QString DeviceForPort(int port, const QString &settingsPath) {

@@ -11,15 +11,15 @@ using namespace Tarvelink;
 // or, raw or with serial port control, a host with a port number.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
-        const DeviceSpec spec = ParseDeviceSpec(DecodeAnsi(QByteArrayView(data, qsizetype(size))));
-        switch (spec.kind) {
+        const DeviceSpec where = ParseDeviceSpec(DecodeAnsi(QByteArrayView(data, qsizetype(size))));
+        switch (where.kind) {
         case DeviceSpec::Kind::Path:
-            if (!spec.path.startsWith(u'/'))
+            if (!where.path.startsWith(u'/'))
                 std::abort();
             break;
         case DeviceSpec::Kind::Socket:
         case DeviceSpec::Kind::Rfc2217:
-            if (spec.host.isEmpty() || spec.tcpPort == 0)
+            if (where.host.isEmpty() || where.tcpPort == 0)
                 std::abort();
             break;
         case DeviceSpec::Kind::Loop:
