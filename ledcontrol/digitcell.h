@@ -1,11 +1,10 @@
 #pragma once
 
+#include "numeric.h"
 #include "rect.h"
 
 #include <QString>
 #include <QtGlobal>
-#include <algorithm>
-#include <limits>
 
 namespace Tarvelink {
 
@@ -21,10 +20,7 @@ struct DigitCell {
     Rect rect() const { return {Left, Top, Edge(Left, Width), Edge(Top, Height)}; }
 
 private:
-    static qint32 Edge(qint32 start, qint32 extent) {
-        return qint32(std::clamp<qint64>(qint64(start) + extent, std::numeric_limits<qint32>::min(),
-                                         std::numeric_limits<qint32>::max()));
-    }
+    static qint32 Edge(qint32 start, qint32 extent) { return Saturate(qint64(start) + extent); }
 };
 
 } // namespace Tarvelink

@@ -3,20 +3,13 @@
 #include "glyphs.h"
 #include "numeric.h"
 
-#include <algorithm>
-#include <limits>
 
 namespace Tarvelink {
 
 namespace {
 
-qint32 Pin(qint64 v) {
-    return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
-
 Rect Square(qint64 x, qint64 y, qint64 size) {
-    return {Pin(x), Pin(y), Pin(x + size), Pin(y + size)};
+    return {Saturate(x), Saturate(y), Saturate(x + size), Saturate(y + size)};
 }
 
 // Side, offsets and left edge shared by points and colons after cell j.
@@ -99,9 +92,9 @@ std::array<Rect, 3> SignBars(const std::vector<DigitCell> &cells, const LedStyle
     const qint64 y3 =
         Nearest(double(first.Top) + first.Height - double(gap) - len / 2.0 - w / 2 + 2);
     const qint64 width = style.SegmentWidth;
-    return {Rect{Pin(x1), Pin(y1), Pin(x1 + width), Pin(y1 + len)},
-            Rect{Pin(x2), Pin(y2), Pin(x2 + len), Pin(y2 + width)},
-            Rect{Pin(x2), Pin(y3), Pin(x2 + len), Pin(y3 + width)}};
+    return {Rect{Saturate(x1), Saturate(y1), Saturate(x1 + width), Saturate(y1 + len)},
+            Rect{Saturate(x2), Saturate(y2), Saturate(x2 + len), Saturate(y2 + width)},
+            Rect{Saturate(x2), Saturate(y3), Saturate(x2 + len), Saturate(y3 + width)}};
 }
 
 void DrawTextRow(DrawingSurface &surface, std::vector<DigitCell> &cells, const QString &text,

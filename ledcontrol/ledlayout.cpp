@@ -3,18 +3,11 @@
 #include "errors.h"
 #include "numeric.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace Tarvelink {
 
 namespace {
-
-qint32 Saturate(qint64 value) {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
 
 QPoint At(qint64 x, qint64 y) {
     return {Saturate(x), Saturate(y)};

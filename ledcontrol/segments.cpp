@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Tarvelink {
 
@@ -12,13 +11,8 @@ namespace {
 
 // Coordinates are worked out in 64 bits and pinned to the 32-bit range only
 // when they become points, so absurd sizes draw distorted bars, never wrap.
-qint32 Pin(qint64 v) {
-    return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
-}
-
 QPoint Pt(qint64 x, qint64 y) {
-    return QPoint(Pin(x), Pin(y));
+    return QPoint(Saturate(x), Saturate(y));
 }
 
 SegmentPolygon Move(const SegmentPolygon &points, qint64 dx, qint64 dy) {

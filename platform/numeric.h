@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
+
 namespace Tarvelink {
 
 // Reads the number a text begins with, after blanks, tabs and line feeds are
@@ -24,5 +26,9 @@ quint8 ToByte(double value);
 qint32 Nearest(double value);
 // Largest whole number not above value, saturating at the int32 range.
 qint32 Floor(double value);
+// A 64-bit coordinate pinned to the int32 range rather than wrapping.
+constexpr qint32 Saturate(qint64 value) {
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : qint32(value);
+}
 
 } // namespace Tarvelink
