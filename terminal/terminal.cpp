@@ -190,9 +190,7 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
     const auto *in = reinterpret_cast<const quint8 *>(bytes.data());
     qsizetype at = 0;
     while (linesLeft > 0) {
-        // A log at its capacity starts afresh rather than refusing traffic.
-        if (m_log.count() >= LogModel::MaxLines)
-            m_log.clear();
+        StartAfreshIfFull();
         const int batch = int(qMin<qsizetype>(linesLeft, LogModel::MaxLines - m_log.count()));
         m_log.beginAppend(batch);
         for (int row = 0; row < batch; ++row) {
@@ -217,6 +215,12 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
     return true;
+}
+
+// A log at its capacity starts afresh rather than refusing traffic.
+void Terminal::StartAfreshIfFull() {
+    if (m_log.count() >= LogModel::MaxLines)
+        m_log.clear();
 }
 
 void Terminal::ApplyAutoClear() {
@@ -297,8 +301,7 @@ void Terminal::SendOnce() {
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
             m_comm.output(SendStr);
-            if (m_log.count() >= LogModel::MaxLines)
-                m_log.clear();
+            StartAfreshIfFull();
             m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr));
             ApplyAutoClear();
             m_shell.RefreshStatusBar();

@@ -81,6 +81,7 @@ private:
 
     // The line builder; true when it refreshed the status bar.
     bool BuildLines(Direction direction, QByteArrayView bytes);
+    void StartAfreshIfFull();
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
