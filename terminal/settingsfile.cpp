@@ -20,6 +20,10 @@ QString SettingsFilePath(const QString &exeFolder, const QString &exeFileName) {
 
 bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QString, QString>> &keys,
                       const QString &path) {
+    return WriteProfileSections({{section, keys}}, path);
+}
+
+bool WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path) {
     const QFileInfo info(path);
     // A file without write permission is read-only even for root, as the
     // profile-string calls see it.
@@ -48,9 +52,11 @@ bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QStrin
         return false;
     staging.close();
 
-    for (const auto &[key, value] : keys) {
-        if (!WritePrivateProfileString(section, key, value, staging.fileName()))
-            return false;
+    for (const ProfileSection &section : sections) {
+        for (const auto &[key, value] : section.keys) {
+            if (!WritePrivateProfileString(section.name, key, value, staging.fileName()))
+                return false;
+        }
     }
     // rename(2) replaces the old file in one step; QFile::rename would refuse
     // an existing target.

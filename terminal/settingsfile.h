@@ -14,4 +14,13 @@ namespace Tarvelink {
 bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QString, QString>> &keys,
                       const QString &path);
 
+// One section's keys for a write of several sections at once.
+struct ProfileSection {
+    QString name;
+    std::vector<std::pair<QString, QString>> keys;
+};
+
+// The same for several sections in one replacement of the file.
+bool WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
+
 } // namespace Tarvelink

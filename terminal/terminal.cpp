@@ -90,6 +90,7 @@ bool Terminal::Form_Load() {
         if (ClearLines <= 0)
             ClearLines = 1;
         LineBytes = ReadWholeNumber(lineBytes);
+        Tools = ReadToolSettings(path);
 
         m_comm.setCommPort(ToInt16(Port));
         m_comm.setSettings(BordRate);
@@ -121,6 +122,10 @@ void Terminal::Form_Unload() {
     WriteSettingsFile();
 }
 
+void Terminal::AddSettingsSource(SettingsSource source) {
+    m_settingsSources.push_back(std::move(source));
+}
+
 void Terminal::WriteSettingsFile() {
     try {
         const std::vector<std::pair<QString, QString>> keys = {
@@ -131,9 +136,12 @@ void Terminal::WriteSettingsFile() {
             {QStringLiteral("ClearLines"), QString::number(ClearLines)},
             {QStringLiteral("LineBytes"), QString::number(LineBytes)},
         };
+        std::vector<ProfileSection> sections = {{Section, keys}, ToolSettingsSection(Tools)};
+        for (const SettingsSource &source : m_settingsSources)
+            sections.push_back(source());
         // A write the file system refuses (read-only file, full disk) goes
         // unnoticed; the file then stays the old one, whole.
-        WriteProfileKeys(Section, keys, m_settingsPath);
+        WriteProfileSections(sections, m_settingsPath);
     } catch (const Error &) {
         m_dialogs.MessageBox(m_shell.Window(), QStringLiteral("Write Ini File Error"), QString(),
                              MsgIcon::None);

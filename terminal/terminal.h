@@ -5,12 +5,15 @@
 #include "mscomm.h"
 #include "sendtimer.h"
 #include "shellview.h"
+#include "toolsettings.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Tarvelink {
 
@@ -63,6 +66,13 @@ public:
     qint32 ClearLines = 0;
     qint32 LineBytes = 0;
 
+    // The [Tools] options, read at start-up and written at shut-down.
+    ToolSettings Tools;
+    // Windows beyond the original keep their own sections of the settings
+    // file; each source is asked for its section when the file is written.
+    using SettingsSource = std::function<ProfileSection()>;
+    void AddSettingsSource(SettingsSource source);
+
     // Public for the tests of the line builder and the send parser.
     enum class Direction { Received, Sent };
     void AddBytesToLog(Direction direction, QByteArrayView bytes);
@@ -108,6 +118,7 @@ private:
     bool m_receiving = true;
     bool m_transferring = false;
     QString m_tokenRemainder;
+    std::vector<SettingsSource> m_settingsSources;
 
     bool m_unloaded = false;
     bool m_inTick = false;
