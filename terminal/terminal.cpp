@@ -155,6 +155,9 @@ void Terminal::MSComm1_OnComm() {
         return;
     const QByteArray block = m_comm.input();
     QPointer<Terminal> self(this);
+    emit BlockReceived(block);
+    if (!self)
+        return;
     const bool refreshed = BuildLines(Direction::Received, block);
     // A second refresh right after the line builder's would show the same
     // picture; only a block the builder refused still needs one.

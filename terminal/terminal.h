@@ -83,6 +83,11 @@ public:
     void WriteRecordFile(const QString &path);
     void WriteSettingsFile();
 
+signals:
+    // Every block read from the port while receiving, before it is logged:
+    // for windows that follow the traffic beside the log.
+    void BlockReceived(const QByteArray &block);
+
 private:
     bool RefuseDuringTransfer();
     void MSComm1_OnComm();
