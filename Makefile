@@ -2,9 +2,11 @@
 # machine first: `make deps` installs only the Debian packages that are missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Real package names only (no virtual ones, which dpkg-query never reports as
+# installed); the test packaging_deps proves the list complete.
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
-  libqt6serialport6-dev qt6-tools-dev xvfb clang-14 libclang-rt-14-dev \
-  fonts-liberation2 ser2net libxcb-damage0-dev libqt6opengl6-dev qt6-charts-dev
+  qt6-tools-dev libqt6opengl6-dev qt6-charts-dev xvfb clang-14 libclang-rt-14-dev \
+  fonts-liberation2 ser2net libxcb-damage0-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
 .PHONY: all deps configure build run test test-plain test-sanitize test-fuzz clean
