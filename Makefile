@@ -1,15 +1,18 @@
-# Thin driver over CMake. `make run` and `make test` set up a fresh Debian 12
-# machine first: `make deps` installs only the Debian packages that are missing.
+# Thin driver over CMake and its presets (CMakePresets.json). `make run` and
+# `make test` set up a fresh Debian 12 machine first: `make deps` installs only
+# the Debian packages that are missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Warnings fail the build here, as in CI; `make run WERROR=OFF` for a newer compiler.
+WERROR ?= ON
 # Real package names only (no virtual ones, which dpkg-query never reports as
 # installed); the test packaging_deps proves the list complete.
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
   qt6-tools-dev libqt6opengl6-dev qt6-charts-dev xvfb clang-14 libclang-rt-14-dev \
-  fonts-liberation2 ser2net libxcb-damage0-dev
+  clang-format-14 fonts-liberation2 ser2net libxcb-damage0-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
-.PHONY: all deps configure build run test test-plain test-sanitize test-fuzz clean
+.PHONY: all deps configure build run test test-plain test-sanitize test-fuzz format-check clean
 
 all: build
 
@@ -23,7 +26,8 @@ deps:
 	fi
 
 configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake --preset plain -B $(BUILD)
+	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DTARVELINK_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,8 +36,12 @@ run: build
 	./$(BUILD)/tarvelink
 
 # The suite runs three times: a plain build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
-test: test-plain test-sanitize test-fuzz
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets; and
+# every C++ file must be formatted as .clang-format says.
+test: format-check test-plain test-sanitize test-fuzz
+
+format-check: configure
+	cmake --build $(BUILD) --target format-check
 
 test-plain: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -43,12 +51,14 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_af
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 test-sanitize: deps
-	@[ -f $(BUILD)-asan/CMakeCache.txt ] || cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELINK_SANITIZE=ON
+	@[ -f $(BUILD)-asan/CMakeCache.txt ] || cmake --preset sanitize -B $(BUILD)-asan
+	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-asan/CMakeCache.txt || cmake -B $(BUILD)-asan -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^bench'
+	cd $(BUILD)-asan && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: deps
-	@[ -f $(BUILD)-fuzz/CMakeCache.txt ] || CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELINK_FUZZ=ON
+	@[ -f $(BUILD)-fuzz/CMakeCache.txt ] || cmake --preset fuzz -B $(BUILD)-fuzz
+	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-fuzz/CMakeCache.txt || cmake -B $(BUILD)-fuzz -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 	cd $(BUILD)-fuzz && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 

@@ -2,19 +2,19 @@
 #include "form1.h"
 #include "qtdialogs.h"
 #include "terminal.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char *argv[]) {
-    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvelink"));
     // Dialogs such as Setting show the application's icon.
     QApplication::setWindowIcon(Tarvelink::ApplicationIcon());
 
     // Not the display name: Qt would append it to every dialog's title.
-    Tarvelink::QtDialogs dialogs(QStringLiteral("Tarvelink V2.7"));
+    Tarvelink::QtDialogs dialogs(QString::fromLatin1(Tarvelink::ProgramCaption));
     const QString settingsPath =
         Tarvelink::SettingsFilePath(QCoreApplication::applicationDirPath(),
                                     QFileInfo(QCoreApplication::applicationFilePath()).fileName());

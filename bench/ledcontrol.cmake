@@ -1,4 +1,4 @@
 # The LED control's redraw against QLCDNumber and a bare polygon baseline.
 # Run by hand (build/led_bench); not part of the test suite.
-add_executable(led_bench ${CMAKE_CURRENT_SOURCE_DIR}/led_bench.cpp)
-target_link_libraries(led_bench PRIVATE ledcontrol Qt6::Widgets)
+qt_add_executable(led_bench ${CMAKE_CURRENT_LIST_DIR}/led_bench.cpp)
+target_link_libraries(led_bench PRIVATE ledcontrol Qt6::Widgets tarvelink_warnings)

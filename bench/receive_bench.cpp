@@ -354,7 +354,6 @@ double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool alone = args.contains(QStringLiteral("--terminal")) ||

@@ -7,7 +7,8 @@ if(PkgConfig_FOUND)
 endif()
 if(XCB_DAMAGE_FOUND)
     add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
-    target_link_libraries(startup_bench PRIVATE PkgConfig::XCB_DAMAGE)
+    target_link_libraries(startup_bench PRIVATE PkgConfig::XCB_DAMAGE tarvelink_version
+                                                tarvelink_warnings)
     target_compile_definitions(startup_bench PRIVATE
         TARVELINK_DEFAULT_INI="${PROJECT_SOURCE_DIR}/resources/tarvelink.ini")
     add_dependencies(startup_bench tarvelink)

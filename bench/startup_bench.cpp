@@ -10,6 +10,8 @@
 //                               its main window painted, anything on its
 //                               standard error is shown
 
+#include "version.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -38,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr const char *MainTitle = "Tarvelink V2.7";
+constexpr const char *MainTitle = Tarvelink::ProgramCaption;
 constexpr auto RunTimeout = std::chrono::seconds(10);
 
 struct Program {

@@ -3,7 +3,6 @@
 #include "glyphs.h"
 #include "numeric.h"
 
-
 namespace Tarvelink {
 
 namespace {

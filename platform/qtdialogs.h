@@ -8,7 +8,8 @@ namespace Tarvelink {
 class QtDialogs : public Dialogs {
 public:
     // applicationTitle is what a box without a title of its own bears.
-    explicit QtDialogs(QString applicationTitle) : m_applicationTitle(std::move(applicationTitle)) {}
+    explicit QtDialogs(QString applicationTitle)
+        : m_applicationTitle(std::move(applicationTitle)) {}
 
     void MessageBox(QWidget *owner, const QString &text, const QString &title,
                     MsgIcon icon) override;

@@ -139,9 +139,9 @@ void FillPolygon(QImage &image, const QPoint *points, int count, QRgb color) {
             continue;
         const QPoint &upper = a.y() < b.y() ? a : b;
         const QPoint &lower = a.y() < b.y() ? b : a;
-        edges[edgeCount++] = Edge{double(upper.y()), double(lower.y()), double(upper.x()),
-                                  (double(lower.x()) - double(upper.x())) /
-                                      (double(lower.y()) - double(upper.y()))};
+        edges[edgeCount++] =
+            Edge{double(upper.y()), double(lower.y()), double(upper.x()),
+                 (double(lower.x()) - double(upper.x())) / (double(lower.y()) - double(upper.y()))};
     }
 
     // Pixel x, y stands for the logical point x, y, as it does for the

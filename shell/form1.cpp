@@ -9,6 +9,7 @@
 #include "logview.h"
 #include "mouseargs.h"
 #include "toolbarlayout.h"
+#include "version.h"
 #include "webaddress.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Tarvelink V2.7"));
+    setWindowTitle(QString::fromLatin1(ProgramCaption));
     setWindowIcon(ApplicationIcon());
 
     m_surface.setBackColor(MenuColor);

@@ -1,6 +1,7 @@
 #include "frmabout.h"
 
 #include "dialogs.h"
+#include "version.h"
 #include "webaddress.h"
 
 #include <QGroupBox>
@@ -34,7 +35,7 @@ frmAbout::frmAbout(Dialogs &dialogs, const QIcon &icon, QWidget *parent)
     imgIcon->setGeometry(14, 22, 32, 32);
     imgIcon->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
 
-    lblTitle[0] = AddLabel(fraTitle, QStringLiteral("Tarvelink V2.7"), {54, 12, 207, 15}, 10.5);
+    lblTitle[0] = AddLabel(fraTitle, QString::fromLatin1(ProgramCaption), {54, 12, 207, 15}, 10.5);
     lblTitle[1] =
         AddLabel(fraTitle, MakerName + QStringLiteral(" Instruments, Saltmere, Fenland Isles"),
                  {54, 30, 287, 17}, 10.5);

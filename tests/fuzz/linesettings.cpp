@@ -1,6 +1,6 @@
+#include "linesettings.h"
 #include "ansi.h"
 #include "errors.h"
-#include "linesettings.h"
 
 #include <cstdint>
 #include <cstdlib>

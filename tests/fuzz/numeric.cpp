@@ -1,6 +1,6 @@
+#include "numeric.h"
 #include "ansi.h"
 #include "errors.h"
-#include "numeric.h"
 
 #include <cmath>
 #include <cstdint>

@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     for (const char *key : {"Port", "BordRate", "SendStr", "LineBytes"}) {
-        const QString value =
-            GetPrivateProfileString(QStringLiteral("Setting"), QString::fromLatin1(key),
-                                    QString(), 10, path);
+        const QString value = GetPrivateProfileString(
+            QStringLiteral("Setting"), QString::fromLatin1(key), QString(), 10, path);
         if (value.size() > 9)
             std::abort();
     }

@@ -1,4 +1,5 @@
 # The control's model: properties, persistence, layout, frame, captions, bags.
-foreach(name tst_numberled tst_numberled_persist tst_numberled_captions tst_ledlayout tst_bags)
-    tarvelink_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS ledcontrol)
+foreach(area bags ledlayout numberled numberled_captions numberled_persist)
+    tarvelink_test(ledcontrol_${area} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_${area}.cpp
+                   LIBS ledcontrol)
 endforeach()

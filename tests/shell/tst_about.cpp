@@ -29,7 +29,6 @@ private:
 };
 
 void TestAbout::initTestCase() {
-    Q_INIT_RESOURCE(resources);
     m_icon = QIcon(QStringLiteral(":/icons/tarvelink-32.png"));
     QVERIFY(!m_icon.isNull());
 }

@@ -104,7 +104,6 @@ private slots:
 };
 
 void TestForm1::initTestCase() {
-    Q_INIT_RESOURCE(resources);
     QStandardPaths::setTestModeEnabled(true);
 }
 

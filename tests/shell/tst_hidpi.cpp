@@ -45,7 +45,6 @@ void TestHiDpi::drawnPartsAreAtDeviceResolution() {
 
 int main(int argc, char *argv[]) {
     qputenv("QT_SCALE_FACTOR", "2");
-    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     TestHiDpi test;
