@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "commbackend.h"
 #include "errors.h"
+#include "logging.h"
 #include "portmap.h"
 #include "rfc2217backend.h"
 
@@ -82,6 +83,7 @@ void MSComm::setPortOpen(bool open) {
     connect(backend.get(), &CommBackend::lost, this, &MSComm::handleBackendLost);
     m_backend = std::move(backend);
     m_deviceText = device;
+    qCDebug(lcDevice) << "port" << m_commPort << "open on" << device;
 }
 
 int MSComm::inBufferCount() const {
@@ -125,6 +127,7 @@ void MSComm::handleBackendLost(const QString &description) {
             emit OnComm();
         if (m_backend && m_backend.get() == lostBackend) {
             dropBackend();
+            qCDebug(lcDevice) << "port" << m_commPort << "lost:" << description;
             emit DeviceLost(description);
         }
     }

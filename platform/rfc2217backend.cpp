@@ -1,6 +1,7 @@
 #include "rfc2217backend.h"
 
 #include "errors.h"
+#include "logging.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -57,6 +58,7 @@ void Rfc2217Backend::open(const LineSettings &settings) {
         if (!m_socket.waitForConnected(ConnectTimeoutMs))
             throw Error(m_socket.errorString());
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        qCDebug(lcRfc2217) << peer() << "connected, offering serial port control";
         m_socket.write(m_options.offer());
         waitUntil(
             [this] {
@@ -67,7 +69,8 @@ void Rfc2217Backend::open(const LineSettings &settings) {
         if (m_options.local(Telnet::ComPortOption) != TelnetOptions::State::Yes)
             throw Error(QStringLiteral("The server %1 refuses serial port control").arg(peer()));
         sendSettings(settings);
-    } catch (const Error &) {
+    } catch (const Error &error) {
+        qCDebug(lcRfc2217) << peer() << "opening failed:" << error.description();
         m_lost = true;
         m_socket.abort();
         throw;
@@ -114,9 +117,12 @@ void Rfc2217Backend::obey(const TelnetEvent &event) {
         if (event.option == Telnet::ComPortOption && data.size() == 5 &&
             quint8(data[0]) == ComPort::ServerOffset + ComPort::SetBaudRate)
             m_reportedBaud = qFromBigEndian<quint32>(data.constData() + 1);
+        qCDebug(lcRfc2217) << peer() << "subnegotiation" << int(event.option) << data.toHex(' ');
         return;
     }
     const QByteArray reply = m_options.answer(event.command, event.option);
+    qCDebug(lcRfc2217) << peer() << "command" << int(event.command) << "option" << int(event.option)
+                       << "answered" << reply.toHex(' ');
     if (!reply.isEmpty())
         m_socket.write(reply);
 }
@@ -135,6 +141,8 @@ void Rfc2217Backend::sendSettings(const LineSettings &settings) {
     request += ComPortSubnegotiation(ComPort::SetDataSize, QByteArray(1, char(settings.dataBits)));
     request += ComPortSubnegotiation(ComPort::SetBaudRate, baud);
     m_reportedBaud.reset();
+    qCDebug(lcRfc2217) << peer() << "requesting" << settings.baudRate << "baud,"
+                       << settings.dataBits << "data bits";
     if (m_socket.write(request) != request.size())
         throw Error(m_socket.errorString());
     waitUntil([this] { return m_reportedBaud.has_value(); },

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "frmsetting.h"
 #include "lineformat.h"
+#include "logging.h"
 #include "numeric.h"
 #include "profile.h"
 #include "settingsfile.h"
@@ -141,7 +142,8 @@ void Terminal::WriteSettingsFile() {
             sections.push_back(source());
         // A write the file system refuses (read-only file, full disk) goes
         // unnoticed; the file then stays the old one, whole.
-        WriteProfileSections(sections, m_settingsPath);
+        const bool written = WriteProfileSections(sections, m_settingsPath);
+        qCDebug(lcSettings) << (written ? "wrote" : "could not write") << m_settingsPath;
     } catch (const Error &) {
         m_dialogs.MessageBox(m_shell.Window(), QStringLiteral("Write Ini File Error"), QString(),
                              MsgIcon::None);
@@ -524,8 +526,10 @@ void Terminal::mnuSaveRecord_Click() {
 
 void Terminal::WriteRecordFile(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCDebug(lcRecord) << "cannot open" << path << file.errorString();
         return;
+    }
     static constexpr char LineEnd[] = {'\r', '\n'};
     for (int i = 0; i < m_log.count(); ++i) {
         const QByteArrayView line = m_log.line(i);
@@ -533,6 +537,7 @@ void Terminal::WriteRecordFile(const QString &path) {
             break;
     }
     file.close();
+    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << "with" << file.error();
 }
 
 } // namespace Tarvelink
