@@ -2,6 +2,7 @@
 # STARTUP_CHECK is startup_bench, built when the X DAMAGE client library is
 # there; it starts the installed terminal
 # on a private X server and succeeds once its main window has painted.
+# READELF lists the sections of the installed binaries.
 
 function(fail message)
     message(FATAL_ERROR "${message}")
@@ -64,6 +65,18 @@ file(READ ${prefix}/tarvelink.ini installed_ini)
 if(NOT installed_ini STREQUAL default_ini)
     fail("tarvelink.ini is not the default settings file")
 endif()
+
+# The installed programs and the plugin are stripped of debug information.
+file(GLOB plugins ${prefix}/plugins/designer/*.so)
+foreach(binary ${prefix}/tarvelink ${prefix}/leddemo ${plugins})
+    execute_process(COMMAND ${READELF} -S -W ${binary} OUTPUT_VARIABLE sections RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        fail("${READELF} -S ${binary} failed")
+    endif()
+    if(sections MATCHES "\\.debug_|\\.symtab")
+        fail("${binary} is not stripped")
+    endif()
+endforeach()
 
 # The menu entry names the installed executable and icon by absolute path.
 set(desktop ${prefix}/share/applications/tarvelink.desktop)
