@@ -7,4 +7,4 @@ qt_add_executable(leddemo
     ${CMAKE_CURRENT_LIST_DIR}/leddemowindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/leddemowindow.h
 )
-target_link_libraries(leddemo PRIVATE ledcontrol tarvelink_warnings)
+target_link_libraries(leddemo PRIVATE ledcontrol tarvelink_version tarvelink_warnings)
