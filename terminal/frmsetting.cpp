@@ -3,7 +3,6 @@
 #include "errors.h"
 #include "numeric.h"
 #include "portlist.h"
-#include "terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,9 +85,10 @@ qint32 CheckStateAutoClear(Qt::CheckState state) {
     }
 }
 
-frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
+frmSetting::frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunction apply,
+                       QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_terminal(&terminal), m_dialogs(dialogs) {
+      m_dialogs(dialogs), m_apply(std::move(apply)) {
     setWindowTitle(QStringLiteral("Setting"));
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(SettingTwips::Client).size());
@@ -125,7 +125,7 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     imgIco->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 
     // Which number opens which device is the first thing a new user asks.
-    const QString ports = PortListText(ReadPortMap(terminal.settingsPath()), PresentSerialDevices(),
+    const QString ports = PortListText(ReadPortMap(settingsPath), PresentSerialDevices(),
                                        [](const QString &path) { return QFileInfo::exists(path); });
     txtComPort->setToolTip(ports);
     txtComSetting->setToolTip(ports);
@@ -134,46 +134,39 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     connect(CancelButton, &QPushButton::clicked, this, &frmSetting::CancelButton_Click);
 }
 
-void frmSetting::SetAutoClearState(qint32 autoClear) {
-    chkAutoClear->setCheckState(AutoClearCheckState(autoClear));
+void frmSetting::SetSettings(const SettingValues &values) {
+    txtComPort->setText(values.ComPort);
+    txtComSetting->setText(values.ComSetting);
+    txtSendStr->setText(values.SendStr);
+    txtSendTime->setText(values.SendTime);
+    chkAutoClear->setCheckState(AutoClearCheckState(values.AutoClear));
+    txtClearLines->setText(values.ClearLines);
+    txtLineBytes->setText(values.LineBytes);
+    // Narrow boxes show the start of what they hold, not its end.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
+}
+
+SettingValues frmSetting::settings() const {
+    return {txtComPort->text(),
+            txtComSetting->text(),
+            txtSendStr->text(),
+            txtSendTime->text(),
+            CheckStateAutoClear(chkAutoClear->checkState()),
+            txtClearLines->text(),
+            txtLineBytes->text()};
 }
 
 void frmSetting::OKButton_Click() {
-    if (!m_terminal) {
-        reject();
-        return;
-    }
     try {
-        Apply();
+        if (m_apply)
+            m_apply(settings());
     } catch (const Error &) {
         m_dialogs.MessageBox(this, QStringLiteral("Parameters error!"), QStringLiteral("Warnning"),
                              MsgIcon::Error);
         return;
     }
     accept();
-}
-
-void frmSetting::Apply() {
-    Terminal &t = *m_terminal;
-    t.SendStr = txtSendStr->text();
-    t.AutoClear = CheckStateAutoClear(chkAutoClear->checkState());
-    t.ClearLines = StrictWholeNumber(txtClearLines->text());
-    if (t.ClearLines <= 0)
-        t.ClearLines = 1;
-    t.LineBytes = qBound(1, StrictWholeNumber(txtLineBytes->text()), 16);
-    t.Timer1().setInterval(StrictWholeNumber(txtSendTime->text()));
-
-    const double port = ReadLeadingNumber(txtComPort->text());
-    if (port != t.Port || txtComSetting->text().compare(t.BordRate, Qt::CaseInsensitive) != 0) {
-        MSComm &comm = t.Comm();
-        if (comm.portOpen())
-            comm.setPortOpen(false);
-        t.Port = ToInt32(port);
-        t.BordRate = txtComSetting->text();
-        comm.setCommPort(ToInt16(t.Port));
-        comm.setSettings(t.BordRate);
-        comm.setPortOpen(true);
-    }
 }
 
 void frmSetting::CancelButton_Click() {

@@ -113,7 +113,7 @@ void TestSetting::strictWholeNumber() {
 void TestSetting::dialogLooksAsDesigned() {
     TerminalRig rig;
     QVERIFY(rig.start());
-    frmSetting d(*rig.terminal, rig.dialogs);
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
     QCOMPARE(d.windowTitle(), QStringLiteral("Setting"));
     QCOMPARE(d.size(), QSize(411, 181));
     QCOMPARE(d.minimumSize(), d.maximumSize());
@@ -147,24 +147,24 @@ void TestSetting::dialogLooksAsDesigned() {
 
 void TestSetting::fillsFromTheCurrentValues() {
     TerminalRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.start("Port=1\nBordRate=9600,N,8,1\nSendStr=1f,FF\nAutoClear=1\n"
+                      "ClearLines=77\nLineBytes=-2\n"));
     Terminal &t = *rig.terminal;
-    t.Port = 1;
-    t.BordRate = QStringLiteral("9600,N,8,1");
-    t.SendStr = QStringLiteral("1f,FF");
-    t.AutoClear = 1;
-    t.ClearLines = 77;
-    t.LineBytes = -2;
     t.Timer1().setInterval(250);
     Texts seen;
-    rig.dialogs.onShowModal = [&seen](QDialog &dialog) {
+    SettingValues returned;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
         auto &d = static_cast<frmSetting &>(dialog);
         seen = {d.txtComPort->text(),  d.txtComSetting->text(),      d.txtSendStr->text(),
                 d.txtSendTime->text(), d.chkAutoClear->checkState(), d.txtClearLines->text(),
                 d.txtLineBytes->text()};
+        returned = d.settings();
         d.CancelButton_Click();
     };
     t.mnuSetting_Click();
+    // The dialog gives back what it was filled with.
+    QCOMPARE(returned, t.CurrentSettingValues());
+    QCOMPARE(returned, (SettingValues{"1", "9600,N,8,1", "1f,FF", "250", 1, "77", "-2"}));
     QCOMPARE(rig.dialogs.modalCount, 1);
     QCOMPARE(seen.port, QStringLiteral("1"));
     QCOMPARE(seen.settings, QStringLiteral("9600,N,8,1"));
