@@ -38,6 +38,19 @@ QFont DialogFont() {
     return font;
 }
 
+// Three states to show, two to click: a click ticks a box that is not
+// ticked and unticks one that is, as a plain check box does; the grey state
+// comes only from a stored 2.
+class AutoClearBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
+
 QLabel *MakeLabel(const QString &caption, const TwipsRect &twips, QWidget *parent) {
     return Place(new QLabel(caption, parent), twips);
 }
@@ -109,7 +122,7 @@ frmSetting::frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunct
     Label1 = MakeLabel(QStringLiteral("ms"), SettingTwips::Label1, fraComSetting);
 
     chkAutoClear =
-        Place(new QCheckBox(QStringLiteral("AutoClear"), this), SettingTwips::chkAutoClear);
+        Place(new AutoClearBox(QStringLiteral("AutoClear"), this), SettingTwips::chkAutoClear);
     chkAutoClear->setTristate(true);
     Label3 = MakeLabel(QStringLiteral("AutoClearLines:"), SettingTwips::Label3, this);
     txtClearLines = MakeTextBox(SettingTwips::txtClearLines, this);

@@ -52,6 +52,8 @@ private slots:
     void fillsFromTheCurrentValues();
     void autoClearStates_data();
     void autoClearStates();
+    void autoClearClicksToggleTickedAndUnticked_data();
+    void autoClearClicksToggleTickedAndUnticked();
     void apply_data();
     void apply();
     void failedReopenThenOkAgainLeavesThePortClosed();
@@ -192,6 +194,35 @@ void TestSetting::autoClearStates() {
     QFETCH(int, stored);
     QCOMPARE(int(AutoClearCheckState(autoClear)), shown);
     QCOMPARE(CheckStateAutoClear(AutoClearCheckState(autoClear)), stored);
+}
+
+// The grey state comes only from a stored 2; a click never gives it.
+void TestSetting::autoClearClicksToggleTickedAndUnticked_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QList<int>>("afterEachClick");
+    QTest::newRow("unticked") << 0 << QList<int>{1, 0, 1};
+    QTest::newRow("ticked") << 1 << QList<int>{0, 1, 0};
+    QTest::newRow("greyed") << 2 << QList<int>{1, 0, 1};
+}
+
+void TestSetting::autoClearClicksToggleTickedAndUnticked() {
+    QFETCH(int, stored);
+    QFETCH(QList<int>, afterEachClick);
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
+    d.SetSettings(SettingValues{.AutoClear = stored});
+    d.show();
+    QCOMPARE(d.settings().AutoClear, stored);
+    QList<int> seen;
+    for (int i = 0; i < afterEachClick.size(); ++i) {
+        if (i == 1)
+            QTest::keyClick(d.chkAutoClear, Qt::Key_Space);
+        else
+            QTest::mouseClick(d.chkAutoClear, Qt::LeftButton);
+        seen.append(d.settings().AutoClear);
+    }
+    QCOMPARE(seen, afterEachClick);
 }
 
 void TestSetting::apply_data() {
