@@ -4,6 +4,7 @@
 #include "webaddress.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -84,6 +85,14 @@ void frmAbout::cmdOK_Click() {
 
 void frmAbout::lblHomePage_Click() {
     OpenHomePage(m_dialogs);
+}
+
+void frmAbout::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event) {

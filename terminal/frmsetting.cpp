@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -180,6 +181,14 @@ void frmSetting::OKButton_Click() {
         return;
     }
     accept();
+}
+
+void frmSetting::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmSetting::CancelButton_Click() {

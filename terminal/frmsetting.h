@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -95,6 +96,10 @@ public:
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
     QLabel *imgIco = nullptr;
+
+protected:
+    // OK and Cancel are the only ways to close it; Escape is not one.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Dialogs &m_dialogs;

@@ -23,6 +23,7 @@ private slots:
     void clickOnTheAddressKeepsTheBoxOpen();
     void okAndEnterClose_data();
     void okAndEnterClose();
+    void escapeDoesNotClose();
 
 private:
     QIcon m_icon;
@@ -153,6 +154,17 @@ void TestAbout::okAndEnterClose() {
     box.show();
     dialogs.ShowModal(box);
     QVERIFY(closed);
+}
+
+void TestAbout::escapeDoesNotClose() {
+    RecordingDialogs dialogs;
+    frmAbout box(dialogs, m_icon);
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Escape);
+    box.cmdOK->setFocus();
+    QTest::keyClick(box.cmdOK, Qt::Key_Escape);
+    QVERIFY(box.isVisible());
+    QCOMPARE(box.result(), 0);
 }
 
 QTEST_MAIN(TestAbout)

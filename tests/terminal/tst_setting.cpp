@@ -59,6 +59,7 @@ private slots:
     void failedReopenThenOkAgainLeavesThePortClosed();
     void intervalChangesThePaceAtOnce();
     void cancelChangesNothing();
+    void escapeDoesNotClose();
     void trafficGoesOnWhileTheDialogIsOpen();
     void portListText_data();
     void portListText();
@@ -412,6 +413,25 @@ void TestSetting::cancelChangesNothing() {
     QCOMPARE(t.LineBytes, 16);
     QCOMPARE(t.Timer1().interval(), 1000);
     QVERIFY(t.Comm().portOpen());
+}
+
+// OK and Cancel are the only ways out; Escape, wherever the focus is, is not one.
+void TestSetting::escapeDoesNotClose() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    bool openAfterEscape = false;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.txtSendStr->setFocus();
+        QTest::keyClick(d.txtSendStr, Qt::Key_Escape);
+        QTest::keyClick(d.chkAutoClear, Qt::Key_Escape);
+        openAfterEscape = d.isVisible() && d.result() == 0;
+        d.CancelButton_Click();
+    };
+    rig.terminal->mnuSetting_Click();
+    QVERIFY(openAfterEscape);
 }
 
 void TestSetting::trafficGoesOnWhileTheDialogIsOpen() {
