@@ -1,5 +1,6 @@
 #include "frmabout.h"
 
+#include "captionlessframe.h"
 #include "dialogs.h"
 #include "webaddress.h"
 
@@ -28,7 +29,7 @@ frmAbout::frmAbout(Dialogs &dialogs, const QIcon &icon, QWidget *parent)
     setWindowTitle(QStringLiteral("About Tarvelink"));
     setFixedSize(383, 239);
 
-    fraTitle = new QGroupBox(this);
+    fraTitle = new CaptionlessFrame(this);
     fraTitle->setGeometry(18, 8, 347, 69);
 
     imgIcon = new QLabel(fraTitle);

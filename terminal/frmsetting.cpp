@@ -1,5 +1,6 @@
 #include "frmsetting.h"
 
+#include "captionlessframe.h"
 #include "errors.h"
 #include "numeric.h"
 #include "portlist.h"
@@ -107,7 +108,7 @@ frmSetting::frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunct
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(SettingTwips::Client).size());
 
-    fraComSetting = Place(new QGroupBox(this), SettingTwips::fraComSetting);
+    fraComSetting = Place(new CaptionlessFrame(this), SettingTwips::fraComSetting);
     lblComport =
         MakeLabel(QStringLiteral("ComPort(1,2,3,4):"), SettingTwips::lblComport, fraComSetting);
     txtComPort = MakeTextBox(SettingTwips::txtComPort, fraComSetting);

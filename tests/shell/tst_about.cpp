@@ -1,3 +1,4 @@
+#include "framepixels.h"
 #include "frmabout.h"
 #include "recordingdialogs.h"
 #include "webaddress.h"
@@ -18,6 +19,7 @@ private slots:
     void boxHasNoCloseButtonAndTheDesignedSize();
     void controlsSitAtTheirPlaces_data();
     void controlsSitAtTheirPlaces();
+    void frameStandsWhereItWasPlaced();
     void everyTextFitsItsLabel();
     void homePageLooksLikeALink();
     void clickOnTheAddressKeepsTheBoxOpen();
@@ -82,6 +84,16 @@ void TestAbout::controlsSitAtTheirPlaces() {
         QCOMPARE(control->font().pointSizeF(), points);
         QCOMPARE(control->font().family(), QStringLiteral("Times New Roman"));
     }
+}
+
+// A frame without a caption keeps no room for one: its edge is its place.
+void TestAbout::frameStandsWhereItWasPlaced() {
+    RecordingDialogs dialogs;
+    frmAbout box(dialogs, m_icon);
+    const QImage shot = box.grab().toImage();
+    QCOMPARE(FrameSidesOffPlace(shot, QRect(18, 8, 347, 69), box.palette().color(QPalette::Window))
+                 .join(' '),
+             QString());
 }
 
 // The labels clip: each text must fit the place it was given.

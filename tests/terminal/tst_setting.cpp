@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "framepixels.h"
 #include "frmsetting.h"
 #include "portlist.h"
 #include "terminalrig.h"
@@ -49,6 +50,7 @@ private slots:
     void strictWholeNumber_data();
     void strictWholeNumber();
     void dialogLooksAsDesigned();
+    void frameStandsWhereItWasPlaced();
     void fillsFromTheCurrentValues();
     void autoClearStates_data();
     void autoClearStates();
@@ -146,6 +148,18 @@ void TestSetting::dialogLooksAsDesigned() {
     QCOMPARE(d.CancelButton->geometry(), QRect(232, 140, 59, 23));
     QCOMPARE(d.imgIco->geometry(), QRect(16, 44, 32, 32));
     QVERIFY(d.txtSendStr->maxLength() > 1000000);
+}
+
+// A frame without a caption keeps no room for one: its edge is its place.
+void TestSetting::frameStandsWhereItWasPlaced() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
+    const QImage shot = d.grab().toImage();
+    QCOMPARE(
+        FrameSidesOffPlace(shot, d.fraComSetting->geometry(), d.palette().color(QPalette::Window))
+            .join(' '),
+        QString());
 }
 
 void TestSetting::fillsFromTheCurrentValues() {
