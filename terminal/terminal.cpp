@@ -167,6 +167,7 @@ void Terminal::MSComm1_OnComm() {
 void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
+    m_portLost = true;
     if (m_transferring)
         m_lostDuringTransfer = true;
     // Told after the box that is open or about to open, never instead of it.
@@ -417,6 +418,8 @@ void Terminal::ApplySetting(const SettingValues &values) {
 
     const double port = ReadLeadingNumber(values.ComPort);
     if (port != Port || values.ComSetting.compare(BordRate, Qt::CaseInsensitive) != 0) {
+        // New values: a failed open stays failed until they change again.
+        m_portLost = false;
         if (m_comm.portOpen())
             m_comm.setPortOpen(false);
         Port = ToInt32(port);
@@ -424,6 +427,11 @@ void Terminal::ApplySetting(const SettingValues &values) {
         m_comm.setCommPort(ToInt16(Port));
         m_comm.setSettings(BordRate);
         m_comm.setPortOpen(true);
+    } else if (m_portLost && !m_comm.portOpen()) {
+        // The values in use are right; their device went away. Each OK tries
+        // again, so the one after the device is back opens it.
+        m_comm.setPortOpen(true);
+        m_portLost = false;
     }
 }
 

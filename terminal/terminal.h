@@ -131,6 +131,9 @@ private:
     QString m_tokenRemainder;
     std::vector<SettingsSource> m_settingsSources;
 
+    // The port was closed by its device's loss and not opened since: OK of
+    // the Setting dialog opens it again.
+    bool m_portLost = false;
     bool m_unloaded = false;
     bool m_inTick = false;
     bool m_noticeOpen = false;

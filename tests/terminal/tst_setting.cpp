@@ -5,12 +5,16 @@
 #include "terminalrig.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using namespace Tarvelink;
 
@@ -59,6 +63,7 @@ private slots:
     void apply_data();
     void apply();
     void failedReopenThenOkAgainLeavesThePortClosed();
+    void okReopensAPortItsDeviceClosed();
     void intervalChangesThePaceAtOnce();
     void cancelChangesNothing();
     void escapeDoesNotClose();
@@ -390,6 +395,59 @@ void TestSetting::failedReopenThenOkAgainLeavesThePortClosed() {
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
     QCOMPARE(t.Port, 99);
     QVERIFY(!t.Comm().portOpen());
+}
+
+// A device that went away and came back under the same path, as an adapter
+// plugged in again does, is opened again by OK with nothing changed; while
+// it is still away, OK tells so and the dialog stays open.
+void TestSetting::okReopensAPortItsDeviceClosed() {
+    TerminalRig rig;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyADAPTER");
+    auto device = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(device->slavePath(), link));
+    QFile ini(rig.iniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+              "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    ini.close();
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(t.Comm().portOpen());
+
+    QSignalSpy lost(&t.Comm(), &MSComm::DeviceLost);
+    device->closeMaster();
+    QVERIFY(lost.wait(5000));
+    QVERIFY(!t.Comm().portOpen());
+    QVERIFY(QFile::remove(link));
+
+    std::vector<int> results;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.OKButton_Click();
+        results.push_back(d.result());
+        if (d.result() == QDialog::Accepted)
+            return;
+        device = std::make_unique<PtyPair>();
+        QVERIFY(QFile::link(device->slavePath(), link));
+        d.OKButton_Click();
+        results.push_back(d.result());
+    };
+    t.mnuSetting_Click();
+    QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Accepted}));
+    QCOMPARE(rig.dialogs.boxes.back().text, QStringLiteral("Parameters error!"));
+    QVERIFY(t.Comm().portOpen());
+    // Opened again, it is an ordinary open port that OK leaves alone: a byte
+    // waiting in it is still there afterwards.
+    t.mnuReceive_Click();
+    QVERIFY(device->write("b"));
+    QTRY_VERIFY(t.Comm().inBufferCount() > 0);
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        static_cast<frmSetting &>(dialog).OKButton_Click();
+    };
+    t.mnuSetting_Click();
+    QVERIFY(t.Comm().portOpen());
+    QCOMPARE(t.Comm().inBufferCount(), 1);
 }
 
 void TestSetting::intervalChangesThePaceAtOnce() {
