@@ -10,11 +10,9 @@
 
 namespace Tarvelink {
 
-const QString HelpWindow::Caption = QStringLiteral("Tarvelink Help");
-
 HelpWindow::HelpWindow(Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_dialogs(dialogs) {
-    setWindowTitle(Caption);
+    setWindowTitle(QStringLiteral("Tarvelink Help"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 520);
 

@@ -17,8 +17,6 @@ class Dialogs;
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    static const QString Caption;
-
     explicit HelpWindow(Dialogs &dialogs, QWidget *parent = nullptr);
 
     // Shows the window in front, restored if it was minimised.

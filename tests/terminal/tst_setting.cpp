@@ -231,7 +231,9 @@ void TestSetting::autoClearClicksToggleTickedAndUnticked() {
     TerminalRig rig;
     QVERIFY(rig.start());
     frmSetting d(rig.dialogs, rig.iniPath(), {});
-    d.SetSettings(SettingValues{.AutoClear = stored});
+    SettingValues values;
+    values.AutoClear = stored;
+    d.SetSettings(values);
     d.show();
     QCOMPARE(d.settings().AutoClear, stored);
     QList<int> seen;
