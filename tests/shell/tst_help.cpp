@@ -62,6 +62,7 @@ private slots:
     void secondF1RaisesTheSameWindow();
     void linkOutOfThePagesGoesToTheBrowser();
     void closedWindowOpensAfreshOnTheContents();
+    void openHelpDoesNotKeepTheProgramRunning();
 };
 
 void TestHelp::initTestCase() {
@@ -150,6 +151,18 @@ void TestHelp::closedWindowOpensAfreshOnTheContents() {
     QVERIFY(rig.form->helpWindow());
     QCOMPARE(rig.form->helpWindow()->txtPage->source(), HelpContentsUrl());
     QCOMPARE(HelpWindowCount(), 1);
+}
+
+// Closing the main window ends the run, help open or not. Last of the
+// tests: it runs the application's own loop to its end.
+void TestHelp::openHelpDoesNotKeepTheProgramRunning() {
+    HelpRig rig;
+    rig.pressF1();
+    QVERIFY(rig.form->helpWindow()->isVisible());
+    QTimer::singleShot(0, rig.form.get(), [&rig] { rig.form->close(); });
+    // Only a run that the help window holds open meets this.
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
 }
 
 QTEST_MAIN(TestHelp)
