@@ -5,19 +5,75 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    // Empty: the file beside the executable.
+    QString settingsFile;
+};
+
+void NameTheApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("tarvelink"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Tarvelink::ProgramVersion));
+}
+
+// --help, --version and a wrong command line print and end the run here.
+Options ReadCommandLine(const QCoreApplication &app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Tarvelink::ProgramCaption) +
+                                     QStringLiteral(", a serial-port terminal."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        QStringLiteral("Read and write the settings in FILE instead of the file beside the "
+                       "program."),
+        QStringLiteral("FILE"));
+    parser.addOption(settings);
+    parser.process(app);
+    return {parser.value(settings)};
+}
+
+// Qt ends a widget program that finds no display with an abort; a user
+// without one gets a plain line instead.
+bool DisplayNamed() {
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    if (!DisplayNamed()) {
+        QCoreApplication app(argc, argv);
+        NameTheApplication();
+        ReadCommandLine(app);
+        std::fputs("tarvelink: no display to open the window on: DISPLAY is not set (set it, or "
+                   "QT_QPA_PLATFORM=offscreen to run without a screen)\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tarvelink"));
+    NameTheApplication();
+    const Options options = ReadCommandLine(app);
     // Dialogs such as Setting show the application's icon.
     QApplication::setWindowIcon(Tarvelink::ApplicationIcon());
 
     // Not the display name: Qt would append it to every dialog's title.
     Tarvelink::QtDialogs dialogs(QString::fromLatin1(Tarvelink::ProgramCaption));
     const QString settingsPath =
-        Tarvelink::SettingsFilePath(QCoreApplication::applicationDirPath(),
-                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        options.settingsFile.isEmpty()
+            ? Tarvelink::SettingsFilePath(
+                  QCoreApplication::applicationDirPath(),
+                  QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+            : QFileInfo(options.settingsFile).absoluteFilePath();
     Tarvelink::Form1 window(dialogs, settingsPath);
     // A missing settings file has been reported; the window is never shown.
     if (!window.Form_Load())

@@ -5,7 +5,7 @@
 #include "clientarea.h"
 #include "credittext.h"
 #include "frmabout.h"
-#include "helppages.h"
+#include "helpwindow.h"
 #include "logview.h"
 #include "mouseargs.h"
 #include "toolbarlayout.h"
@@ -390,9 +390,15 @@ void Form1::mnuAbout_Click() {
 }
 
 void Form1::OpenHelpFile() {
-    const QUrl contents = HelpContentsUrl();
-    if (!contents.isEmpty())
-        m_dialogs.OpenUrl(contents);
+    if (!m_help) {
+        m_help = new HelpWindow(m_dialogs, this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->BringToFront();
+}
+
+HelpWindow *Form1::helpWindow() const {
+    return m_help;
 }
 
 void Form1::keyPressEvent(QKeyEvent *event) {

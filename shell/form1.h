@@ -8,6 +8,7 @@
 #include "toolbarpictures.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -21,6 +22,7 @@ class QMenu;
 namespace Tarvelink {
 
 class ClientArea;
+class HelpWindow;
 class LogView;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
@@ -73,8 +75,10 @@ public:
     void mnuContent_Click();
     void mnuHomepage_Click();
     void mnuAbout_Click();
-    // What the F1 key opens: the help contents page.
+    // What the F1 key opens: the help window on its contents page, or the
+    // one already open brought to the front.
     void OpenHelpFile();
+    HelpWindow *helpWindow() const;
 
     Terminal &terminal() { return *m_terminal; }
     ClientArea *clientArea() const { return m_client; }
@@ -132,6 +136,7 @@ private:
     bool m_screenWatched = false;
     bool m_unloaded = false;
     std::unique_ptr<Terminal> m_terminal;
+    QPointer<HelpWindow> m_help;
 };
 
 } // namespace Tarvelink

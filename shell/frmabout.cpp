@@ -1,10 +1,12 @@
 #include "frmabout.h"
 
+#include "captionlessframe.h"
 #include "dialogs.h"
 #include "version.h"
 #include "webaddress.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,7 +30,7 @@ frmAbout::frmAbout(Dialogs &dialogs, const QIcon &icon, QWidget *parent)
     setWindowTitle(QStringLiteral("About Tarvelink"));
     setFixedSize(383, 239);
 
-    fraTitle = new QGroupBox(this);
+    fraTitle = new CaptionlessFrame(this);
     fraTitle->setGeometry(18, 8, 347, 69);
 
     imgIcon = new QLabel(fraTitle);
@@ -85,6 +87,14 @@ void frmAbout::cmdOK_Click() {
 
 void frmAbout::lblHomePage_Click() {
     OpenHomePage(m_dialogs);
+}
+
+void frmAbout::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 #include <array>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -31,6 +32,8 @@ public:
     QPushButton *cmdOK = nullptr;
 
 protected:
+    // OK and Enter are the only ways to close it; Escape is not one.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,14 +1,15 @@
 #include "frmsetting.h"
 
+#include "captionlessframe.h"
 #include "errors.h"
 #include "numeric.h"
 #include "portlist.h"
-#include "terminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -38,6 +39,19 @@ QFont DialogFont() {
     font.setPixelSize(11);
     return font;
 }
+
+// Three states to show, two to click: a click ticks a box that is not
+// ticked and unticks one that is, as a plain check box does; the grey state
+// comes only from a stored 2.
+class AutoClearBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
 
 QLabel *MakeLabel(const QString &caption, const TwipsRect &twips, QWidget *parent) {
     return Place(new QLabel(caption, parent), twips);
@@ -86,14 +100,15 @@ qint32 CheckStateAutoClear(Qt::CheckState state) {
     }
 }
 
-frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
+frmSetting::frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunction apply,
+                       QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_terminal(&terminal), m_dialogs(dialogs) {
+      m_dialogs(dialogs), m_apply(std::move(apply)) {
     setWindowTitle(QStringLiteral("Setting"));
     setFont(DialogFont());
     setFixedSize(TwipsToPixels(SettingTwips::Client).size());
 
-    fraComSetting = Place(new QGroupBox(this), SettingTwips::fraComSetting);
+    fraComSetting = Place(new CaptionlessFrame(this), SettingTwips::fraComSetting);
     lblComport =
         MakeLabel(QStringLiteral("ComPort(1,2,3,4):"), SettingTwips::lblComport, fraComSetting);
     txtComPort = MakeTextBox(SettingTwips::txtComPort, fraComSetting);
@@ -109,7 +124,7 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     Label1 = MakeLabel(QStringLiteral("ms"), SettingTwips::Label1, fraComSetting);
 
     chkAutoClear =
-        Place(new QCheckBox(QStringLiteral("AutoClear"), this), SettingTwips::chkAutoClear);
+        Place(new AutoClearBox(QStringLiteral("AutoClear"), this), SettingTwips::chkAutoClear);
     chkAutoClear->setTristate(true);
     Label3 = MakeLabel(QStringLiteral("AutoClearLines:"), SettingTwips::Label3, this);
     txtClearLines = MakeTextBox(SettingTwips::txtClearLines, this);
@@ -125,7 +140,7 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     imgIco->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 
     // Which number opens which device is the first thing a new user asks.
-    const QString ports = PortListText(ReadPortMap(terminal.settingsPath()), PresentSerialDevices(),
+    const QString ports = PortListText(ReadPortMap(settingsPath), PresentSerialDevices(),
                                        [](const QString &path) { return QFileInfo::exists(path); });
     txtComPort->setToolTip(ports);
     txtComSetting->setToolTip(ports);
@@ -134,17 +149,33 @@ frmSetting::frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent)
     connect(CancelButton, &QPushButton::clicked, this, &frmSetting::CancelButton_Click);
 }
 
-void frmSetting::SetAutoClearState(qint32 autoClear) {
-    chkAutoClear->setCheckState(AutoClearCheckState(autoClear));
+void frmSetting::SetSettings(const SettingValues &values) {
+    txtComPort->setText(values.ComPort);
+    txtComSetting->setText(values.ComSetting);
+    txtSendStr->setText(values.SendStr);
+    txtSendTime->setText(values.SendTime);
+    chkAutoClear->setCheckState(AutoClearCheckState(values.AutoClear));
+    txtClearLines->setText(values.ClearLines);
+    txtLineBytes->setText(values.LineBytes);
+    // Narrow boxes show the start of what they hold, not its end.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
+}
+
+SettingValues frmSetting::settings() const {
+    return {txtComPort->text(),
+            txtComSetting->text(),
+            txtSendStr->text(),
+            txtSendTime->text(),
+            CheckStateAutoClear(chkAutoClear->checkState()),
+            txtClearLines->text(),
+            txtLineBytes->text()};
 }
 
 void frmSetting::OKButton_Click() {
-    if (!m_terminal) {
-        reject();
-        return;
-    }
     try {
-        Apply();
+        if (m_apply)
+            m_apply(settings());
     } catch (const Error &) {
         m_dialogs.MessageBox(this, QStringLiteral("Parameters error!"), QStringLiteral("Warnning"),
                              MsgIcon::Error);
@@ -153,27 +184,12 @@ void frmSetting::OKButton_Click() {
     accept();
 }
 
-void frmSetting::Apply() {
-    Terminal &t = *m_terminal;
-    t.SendStr = txtSendStr->text();
-    t.AutoClear = CheckStateAutoClear(chkAutoClear->checkState());
-    t.ClearLines = StrictWholeNumber(txtClearLines->text());
-    if (t.ClearLines <= 0)
-        t.ClearLines = 1;
-    t.LineBytes = qBound(1, StrictWholeNumber(txtLineBytes->text()), 16);
-    t.Timer1().setInterval(StrictWholeNumber(txtSendTime->text()));
-
-    const double port = ReadLeadingNumber(txtComPort->text());
-    if (port != t.Port || txtComSetting->text().compare(t.BordRate, Qt::CaseInsensitive) != 0) {
-        MSComm &comm = t.Comm();
-        if (comm.portOpen())
-            comm.setPortOpen(false);
-        t.Port = ToInt32(port);
-        t.BordRate = txtComSetting->text();
-        comm.setCommPort(ToInt16(t.Port));
-        comm.setSettings(t.BordRate);
-        comm.setPortOpen(true);
+void frmSetting::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel) || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
     }
+    QDialog::keyPressEvent(event);
 }
 
 void frmSetting::CancelButton_Click() {

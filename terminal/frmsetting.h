@@ -1,20 +1,20 @@
 #pragma once
 
 #include "dialogs.h"
+#include "settingvalues.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QRect>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace Tarvelink {
-
-class Terminal;
 
 // A place in twips as the dialog was designed: left, top, width, height.
 struct TwipsRect {
@@ -60,14 +60,20 @@ qint32 StrictWholeNumber(const QString &text);
 Qt::CheckState AutoClearCheckState(qint32 autoClear);
 qint32 CheckStateAutoClear(Qt::CheckState state);
 
-// The settings dialog: filled by Terminal::mnuSetting_Click, applies to the
-// terminal on OK, made afresh at each opening.
+// The settings dialog, made afresh at each opening. OK hands settings() to
+// the apply function, which raises Error at the first value it cannot take;
+// the dialog then shows "Parameters error!" and stays open as typed.
 class frmSetting : public QDialog {
     Q_OBJECT
 public:
-    frmSetting(Terminal &terminal, Dialogs &dialogs, QWidget *parent = nullptr);
+    using ApplyFunction = std::function<void(const SettingValues &)>;
 
-    void SetAutoClearState(qint32 autoClear);
+    // settingsPath: the file whose [Ports] the port fields list.
+    frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunction apply,
+               QWidget *parent = nullptr);
+
+    void SetSettings(const SettingValues &values);
+    SettingValues settings() const;
 
     void OKButton_Click();
     void CancelButton_Click();
@@ -91,12 +97,13 @@ public:
     QPushButton *CancelButton = nullptr;
     QLabel *imgIco = nullptr;
 
-private:
-    void Apply();
+protected:
+    // OK and Cancel are the only ways to close it; Escape is not one.
+    void keyPressEvent(QKeyEvent *event) override;
 
-    // The window may close while the dialog is open.
-    QPointer<Terminal> m_terminal;
+private:
     Dialogs &m_dialogs;
+    ApplyFunction m_apply;
 };
 
 } // namespace Tarvelink

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPointer>
 
 #include <array>
@@ -170,6 +169,7 @@ void Terminal::MSComm1_OnComm() {
 void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
+    m_portLost = true;
     if (m_transferring)
         m_lostDuringTransfer = true;
     // Told after the box that is open or about to open, never instead of it.
@@ -383,21 +383,58 @@ void Terminal::PostNotice(const QString &text, const QString &title, MsgIcon ico
 
 void Terminal::mnuSetting_Click() {
     // The window may close while the dialog is open and take the dialog with
-    // it; the guard tells whether there is still one to discard.
-    auto *dialog = new frmSetting(*this, m_dialogs, m_shell.Window());
+    // it; the guards tell whether there is still one to discard and still a
+    // terminal to apply to.
+    QPointer<Terminal> self(this);
+    auto *dialog = new frmSetting(
+        m_dialogs, m_settingsPath,
+        [self](const SettingValues &values) {
+            if (self)
+                self->ApplySetting(values);
+        },
+        m_shell.Window());
     QPointer<frmSetting> guard(dialog);
-    dialog->txtComPort->setText(QString::number(Port));
-    dialog->txtComSetting->setText(BordRate);
-    dialog->txtSendStr->setText(SendStr);
-    dialog->txtSendTime->setText(QString::number(m_timer.interval()));
-    dialog->SetAutoClearState(AutoClear);
-    dialog->txtClearLines->setText(QString::number(ClearLines));
-    dialog->txtLineBytes->setText(QString::number(LineBytes));
-    // Narrow boxes show the start of what they hold, not its end.
-    for (QLineEdit *box : dialog->findChildren<QLineEdit *>())
-        box->setCursorPosition(0);
+    dialog->SetSettings(CurrentSettingValues());
     m_dialogs.ShowModal(*dialog);
     delete guard.data();
+}
+
+SettingValues Terminal::CurrentSettingValues() const {
+    return {QString::number(Port),
+            BordRate,
+            SendStr,
+            QString::number(m_timer.interval()),
+            AutoClear,
+            QString::number(ClearLines),
+            QString::number(LineBytes)};
+}
+
+void Terminal::ApplySetting(const SettingValues &values) {
+    SendStr = values.SendStr;
+    AutoClear = values.AutoClear;
+    ClearLines = StrictWholeNumber(values.ClearLines);
+    if (ClearLines <= 0)
+        ClearLines = 1;
+    LineBytes = qBound(1, StrictWholeNumber(values.LineBytes), 16);
+    m_timer.setInterval(StrictWholeNumber(values.SendTime));
+
+    const double port = ReadLeadingNumber(values.ComPort);
+    if (port != Port || values.ComSetting.compare(BordRate, Qt::CaseInsensitive) != 0) {
+        // New values: a failed open stays failed until they change again.
+        m_portLost = false;
+        if (m_comm.portOpen())
+            m_comm.setPortOpen(false);
+        Port = ToInt32(port);
+        BordRate = values.ComSetting;
+        m_comm.setCommPort(ToInt16(Port));
+        m_comm.setSettings(BordRate);
+        m_comm.setPortOpen(true);
+    } else if (m_portLost && !m_comm.portOpen()) {
+        // The values in use are right; their device went away. Each OK tries
+        // again, so the one after the device is back opens it.
+        m_comm.setPortOpen(true);
+        m_portLost = false;
+    }
 }
 
 // ---- file sending and record saving

@@ -4,6 +4,7 @@
 #include "logmodel.h"
 #include "mscomm.h"
 #include "sendtimer.h"
+#include "settingvalues.h"
 #include "shellview.h"
 #include "toolsettings.h"
 
@@ -46,6 +47,11 @@ public:
     void mnuClear_Click();
     void List1_Click();
     void mnuSetting_Click();
+    // What the Setting dialog opens with, and OK of the dialog: steps of the
+    // apply in their fixed order; Error at the first value that cannot be
+    // taken, the steps before it keeping their effect.
+    SettingValues CurrentSettingValues() const;
+    void ApplySetting(const SettingValues &values);
     void mnuSendFile_Click();
     void mnuSaveRecord_Click();
 
@@ -125,6 +131,9 @@ private:
     QString m_tokenRemainder;
     std::vector<SettingsSource> m_settingsSources;
 
+    // The port was closed by its device's loss and not opened since: OK of
+    // the Setting dialog opens it again.
+    bool m_portLost = false;
     bool m_unloaded = false;
     bool m_inTick = false;
     bool m_noticeOpen = false;

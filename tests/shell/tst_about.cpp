@@ -1,3 +1,4 @@
+#include "framepixels.h"
 #include "frmabout.h"
 #include "recordingdialogs.h"
 #include "webaddress.h"
@@ -18,11 +19,13 @@ private slots:
     void boxHasNoCloseButtonAndTheDesignedSize();
     void controlsSitAtTheirPlaces_data();
     void controlsSitAtTheirPlaces();
+    void frameStandsWhereItWasPlaced();
     void everyTextFitsItsLabel();
     void homePageLooksLikeALink();
     void clickOnTheAddressKeepsTheBoxOpen();
     void okAndEnterClose_data();
     void okAndEnterClose();
+    void escapeDoesNotClose();
 
 private:
     QIcon m_icon;
@@ -80,6 +83,16 @@ void TestAbout::controlsSitAtTheirPlaces() {
         QCOMPARE(control->font().pointSizeF(), points);
         QCOMPARE(control->font().family(), QStringLiteral("Times New Roman"));
     }
+}
+
+// A frame without a caption keeps no room for one: its edge is its place.
+void TestAbout::frameStandsWhereItWasPlaced() {
+    RecordingDialogs dialogs;
+    frmAbout box(dialogs, m_icon);
+    const QImage shot = box.grab().toImage();
+    QCOMPARE(FrameSidesOffPlace(shot, QRect(18, 8, 347, 69), box.palette().color(QPalette::Window))
+                 .join(' '),
+             QString());
 }
 
 // The labels clip: each text must fit the place it was given.
@@ -152,6 +165,17 @@ void TestAbout::okAndEnterClose() {
     box.show();
     dialogs.ShowModal(box);
     QVERIFY(closed);
+}
+
+void TestAbout::escapeDoesNotClose() {
+    RecordingDialogs dialogs;
+    frmAbout box(dialogs, m_icon);
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Escape);
+    box.cmdOK->setFocus();
+    QTest::keyClick(box.cmdOK, Qt::Key_Escape);
+    QVERIFY(box.isVisible());
+    QCOMPARE(box.result(), 0);
 }
 
 QTEST_MAIN(TestAbout)

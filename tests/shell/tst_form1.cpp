@@ -2,6 +2,7 @@
 #include "credittext.h"
 #include "formrig.h"
 #include "frmabout.h"
+#include "helpwindow.h"
 #include "logview.h"
 #include "testprint.h"
 #include "toolbarpictures.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QtTest>
 
 using namespace Tarvelink;
@@ -631,7 +633,8 @@ void TestForm1::rightReleaseFillsAndFlipsTheCreditLabel() {
     QVERIFY(label->isHidden());
 }
 
-// The menu, the toolbar and the user's own key all end in one page.
+// The menu, the toolbar and the user's own key all end in one help window
+// on one page; no browser is involved.
 void TestForm1::everyHelpPathOpensTheSamePage() {
     LoadedForm rig;
     Form1 &f = rig.f();
@@ -640,22 +643,22 @@ void TestForm1::everyHelpPathOpensTheSamePage() {
     f.mnuContent->trigger();
     f.Form_MouseUp(1, 0, 260, 30);
     QCOMPARE(d.keys, (std::vector<int>{Qt::Key_F1, Qt::Key_F1}));
+    QVERIFY(!f.helpWindow());
     for (const int key : d.keys)
         QTest::keyClick(&f, Qt::Key(key));
+    QPointer<HelpWindow> help = f.helpWindow();
+    QVERIFY(help);
     f.List1->setFocus();
     QTest::keyClick(f.List1, Qt::Key_F1);
     QTest::keyClick(f.cmbDataType, Qt::Key_F1);
 
-    QCOMPARE(d.urls.size(), size_t(4));
-    for (const QUrl &url : d.urls)
-        QCOMPARE(url, d.urls.front());
-    QVERIFY(d.urls.front().isLocalFile());
-    QCOMPARE(QFileInfo(d.urls.front().toLocalFile()).fileName(), QStringLiteral("index.html"));
-    QFile page(d.urls.front().toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QVERIFY(page.readAll().contains("Tarvelink"));
+    QCOMPARE(f.helpWindow(), help.data());
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->txtPage->source(), QUrl(QStringLiteral("qrc:/help/index.html")));
+    QVERIFY(help->txtPage->toPlainText().contains("Tarvelink"));
     for (const char *linked : {"window.html", "settings.html", "style.css"})
-        QVERIFY(QFileInfo::exists(QFileInfo(page).dir().filePath(QString::fromLatin1(linked))));
+        QVERIFY(QFileInfo::exists(QStringLiteral(":/help/") + QString::fromLatin1(linked)));
+    QVERIFY(d.urls.empty());
 }
 
 void TestForm1::webSiteErrorsAreSwallowed() {

@@ -1,15 +1,20 @@
 #include "errors.h"
+#include "framepixels.h"
 #include "frmsetting.h"
 #include "portlist.h"
 #include "terminalrig.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using namespace Tarvelink;
 
@@ -49,14 +54,19 @@ private slots:
     void strictWholeNumber_data();
     void strictWholeNumber();
     void dialogLooksAsDesigned();
+    void frameStandsWhereItWasPlaced();
     void fillsFromTheCurrentValues();
     void autoClearStates_data();
     void autoClearStates();
+    void autoClearClicksToggleTickedAndUnticked_data();
+    void autoClearClicksToggleTickedAndUnticked();
     void apply_data();
     void apply();
     void failedReopenThenOkAgainLeavesThePortClosed();
+    void okReopensAPortItsDeviceClosed();
     void intervalChangesThePaceAtOnce();
     void cancelChangesNothing();
+    void escapeDoesNotClose();
     void trafficGoesOnWhileTheDialogIsOpen();
     void portListText_data();
     void portListText();
@@ -113,7 +123,7 @@ void TestSetting::strictWholeNumber() {
 void TestSetting::dialogLooksAsDesigned() {
     TerminalRig rig;
     QVERIFY(rig.start());
-    frmSetting d(*rig.terminal, rig.dialogs);
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
     QCOMPARE(d.windowTitle(), QStringLiteral("Setting"));
     QCOMPARE(d.size(), QSize(411, 181));
     QCOMPARE(d.minimumSize(), d.maximumSize());
@@ -145,26 +155,38 @@ void TestSetting::dialogLooksAsDesigned() {
     QVERIFY(d.txtSendStr->maxLength() > 1000000);
 }
 
-void TestSetting::fillsFromTheCurrentValues() {
+// A frame without a caption keeps no room for one: its edge is its place.
+void TestSetting::frameStandsWhereItWasPlaced() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
+    const QImage shot = d.grab().toImage();
+    QCOMPARE(
+        FrameSidesOffPlace(shot, d.fraComSetting->geometry(), d.palette().color(QPalette::Window))
+            .join(' '),
+        QString());
+}
+
+void TestSetting::fillsFromTheCurrentValues() {
+    TerminalRig rig;
+    QVERIFY(rig.start("Port=1\nBordRate=9600,N,8,1\nSendStr=1f,FF\nAutoClear=1\n"
+                      "ClearLines=77\nLineBytes=-2\n"));
     Terminal &t = *rig.terminal;
-    t.Port = 1;
-    t.BordRate = QStringLiteral("9600,N,8,1");
-    t.SendStr = QStringLiteral("1f,FF");
-    t.AutoClear = 1;
-    t.ClearLines = 77;
-    t.LineBytes = -2;
     t.Timer1().setInterval(250);
     Texts seen;
-    rig.dialogs.onShowModal = [&seen](QDialog &dialog) {
+    SettingValues returned;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
         auto &d = static_cast<frmSetting &>(dialog);
         seen = {d.txtComPort->text(),  d.txtComSetting->text(),      d.txtSendStr->text(),
                 d.txtSendTime->text(), d.chkAutoClear->checkState(), d.txtClearLines->text(),
                 d.txtLineBytes->text()};
+        returned = d.settings();
         d.CancelButton_Click();
     };
     t.mnuSetting_Click();
+    // The dialog gives back what it was filled with.
+    QCOMPARE(returned, t.CurrentSettingValues());
+    QCOMPARE(returned, (SettingValues{"1", "9600,N,8,1", "1f,FF", "250", 1, "77", "-2"}));
     QCOMPARE(rig.dialogs.modalCount, 1);
     QCOMPARE(seen.port, QStringLiteral("1"));
     QCOMPARE(seen.settings, QStringLiteral("9600,N,8,1"));
@@ -192,6 +214,37 @@ void TestSetting::autoClearStates() {
     QFETCH(int, stored);
     QCOMPARE(int(AutoClearCheckState(autoClear)), shown);
     QCOMPARE(CheckStateAutoClear(AutoClearCheckState(autoClear)), stored);
+}
+
+// The grey state comes only from a stored 2; a click never gives it.
+void TestSetting::autoClearClicksToggleTickedAndUnticked_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QList<int>>("afterEachClick");
+    QTest::newRow("unticked") << 0 << QList<int>{1, 0, 1};
+    QTest::newRow("ticked") << 1 << QList<int>{0, 1, 0};
+    QTest::newRow("greyed") << 2 << QList<int>{1, 0, 1};
+}
+
+void TestSetting::autoClearClicksToggleTickedAndUnticked() {
+    QFETCH(int, stored);
+    QFETCH(QList<int>, afterEachClick);
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    frmSetting d(rig.dialogs, rig.iniPath(), {});
+    SettingValues values;
+    values.AutoClear = stored;
+    d.SetSettings(values);
+    d.show();
+    QCOMPARE(d.settings().AutoClear, stored);
+    QList<int> seen;
+    for (int i = 0; i < afterEachClick.size(); ++i) {
+        if (i == 1)
+            QTest::keyClick(d.chkAutoClear, Qt::Key_Space);
+        else
+            QTest::mouseClick(d.chkAutoClear, Qt::LeftButton);
+        seen.append(d.settings().AutoClear);
+    }
+    QCOMPARE(seen, afterEachClick);
 }
 
 void TestSetting::apply_data() {
@@ -346,6 +399,59 @@ void TestSetting::failedReopenThenOkAgainLeavesThePortClosed() {
     QVERIFY(!t.Comm().portOpen());
 }
 
+// A device that went away and came back under the same path, as an adapter
+// plugged in again does, is opened again by OK with nothing changed; while
+// it is still away, OK tells so and the dialog stays open.
+void TestSetting::okReopensAPortItsDeviceClosed() {
+    TerminalRig rig;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyADAPTER");
+    auto device = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(device->slavePath(), link));
+    QFile ini(rig.iniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+              "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    ini.close();
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(t.Comm().portOpen());
+
+    QSignalSpy lost(&t.Comm(), &MSComm::DeviceLost);
+    device->closeMaster();
+    QVERIFY(lost.wait(5000));
+    QVERIFY(!t.Comm().portOpen());
+    QVERIFY(QFile::remove(link));
+
+    std::vector<int> results;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.OKButton_Click();
+        results.push_back(d.result());
+        if (d.result() == QDialog::Accepted)
+            return;
+        device = std::make_unique<PtyPair>();
+        QVERIFY(QFile::link(device->slavePath(), link));
+        d.OKButton_Click();
+        results.push_back(d.result());
+    };
+    t.mnuSetting_Click();
+    QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Accepted}));
+    QCOMPARE(rig.dialogs.boxes.back().text, QStringLiteral("Parameters error!"));
+    QVERIFY(t.Comm().portOpen());
+    // Opened again, it is an ordinary open port that OK leaves alone: a byte
+    // waiting in it is still there afterwards.
+    t.mnuReceive_Click();
+    QVERIFY(device->write("b"));
+    QTRY_VERIFY(t.Comm().inBufferCount() > 0);
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        static_cast<frmSetting &>(dialog).OKButton_Click();
+    };
+    t.mnuSetting_Click();
+    QVERIFY(t.Comm().portOpen());
+    QCOMPARE(t.Comm().inBufferCount(), 1);
+}
+
 void TestSetting::intervalChangesThePaceAtOnce() {
     TerminalRig rig;
     QVERIFY(rig.start());
@@ -381,6 +487,25 @@ void TestSetting::cancelChangesNothing() {
     QCOMPARE(t.LineBytes, 16);
     QCOMPARE(t.Timer1().interval(), 1000);
     QVERIFY(t.Comm().portOpen());
+}
+
+// OK and Cancel are the only ways out; Escape, wherever the focus is, is not one.
+void TestSetting::escapeDoesNotClose() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    bool openAfterEscape = false;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.txtSendStr->setFocus();
+        QTest::keyClick(d.txtSendStr, Qt::Key_Escape);
+        QTest::keyClick(d.chkAutoClear, Qt::Key_Escape);
+        openAfterEscape = d.isVisible() && d.result() == 0;
+        d.CancelButton_Click();
+    };
+    rig.terminal->mnuSetting_Click();
+    QVERIFY(openAfterEscape);
 }
 
 void TestSetting::trafficGoesOnWhileTheDialogIsOpen() {

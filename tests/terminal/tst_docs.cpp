@@ -1,0 +1,140 @@
+#include "errors.h"
+#include "inibag.h"
+#include "numberled.h"
+#include "portlist.h"
+#include "portmap.h"
+#include "terminalrig.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+using namespace Tarvelink;
+
+namespace {
+
+QString ReadSource(const QString &relative) {
+    QFile file(QStringLiteral(SOURCE_DIR "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The indented block of a Markdown file whose first line is firstLine,
+// without its indent.
+QString IndentedBlock(const QString &markdown, const QString &firstLine) {
+    const QStringList lines = markdown.split('\n');
+    QStringList block;
+    for (const QString &line : lines) {
+        if (block.isEmpty() && line != QStringLiteral("    ") + firstLine)
+            continue;
+        if (!line.isEmpty() && !line.startsWith(QStringLiteral("    ")))
+            break;
+        block << line.mid(4);
+    }
+    return block.join('\n');
+}
+
+// Every <pre> block of an HTML page, in order.
+QStringList PreBlocks(const QString &html) {
+    QStringList blocks;
+    static const QRegularExpression pre(QStringLiteral("<pre>(.*?)</pre>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = pre.globalMatch(html); it.hasNext();)
+        blocks << it.next().captured(1);
+    return blocks;
+}
+
+} // namespace
+
+class TestDocs : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsExamplesWorkWhenCopied_data();
+    void settingsExamplesWorkWhenCopied();
+    void helpNamesEveryDeviceForm();
+    void readmeBagRendersANumber();
+};
+
+void TestDocs::settingsExamplesWorkWhenCopied_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("README") << IndentedBlock(ReadSource("README.md"), "[Setting]");
+    QTest::newRow("help page") << PreBlocks(ReadSource("resources/help/settings.html")).join('\n');
+    QTest::newRow("default settings file") << ReadSource("resources/tarvelink.ini");
+}
+
+// Copied into the settings file, each example opens its loopback port with
+// the values it shows, and each [Ports] value is a device form as it stands.
+void TestDocs::settingsExamplesWorkWhenCopied() {
+    QFETCH(QString, text);
+    QVERIFY(text.startsWith(QStringLiteral("[Setting]\n")));
+    QVERIFY(text.contains(QStringLiteral("\n[Ports]\n")));
+    TerminalRig rig;
+    QFile ini(rig.iniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text.toUtf8());
+    ini.close();
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(t.Port, 1);
+    QCOMPARE(t.BordRate, QStringLiteral("9600,n,8,1"));
+    QCOMPARE(t.SendStr, QStringLiteral("48,65,6C,6C,6F"));
+    QCOMPARE(t.AutoClear, 1);
+    QCOMPARE(t.ClearLines, 1000);
+    QCOMPARE(t.LineBytes, 16);
+    QVERIFY(t.Comm().portOpen());
+    const QList<PortMapEntry> map = ReadPortMap(rig.iniPath());
+    QVERIFY(map.size() >= 3);
+    QCOMPARE(map.front().device, QStringLiteral("loop://"));
+    for (const PortMapEntry &entry : map) {
+        try {
+            ParseDeviceSpec(entry.device);
+        } catch (const Error &) {
+            QFAIL(qPrintable(entry.device));
+        }
+    }
+    t.SendOnce();
+    QTRY_VERIFY(rig.logLines().contains("Received: 48 65 6C 6C 6F"));
+}
+
+void TestDocs::helpNamesEveryDeviceForm() {
+    const QString page = ReadSource("resources/help/settings.html");
+    const QStringList pre = PreBlocks(page);
+    const auto ports = std::find_if(pre.begin(), pre.end(), [](const QString &block) {
+        return block.startsWith(QStringLiteral("[Ports]"));
+    });
+    QVERIFY(ports != pre.end());
+    QSet<DeviceSpec::Kind> kinds;
+    for (const QString &line : ports->split('\n').mid(1))
+        kinds.insert(ParseDeviceSpec(line.section('=', 1)).kind);
+    QCOMPARE(kinds, (QSet<DeviceSpec::Kind>{DeviceSpec::Kind::Path, DeviceSpec::Kind::Loop,
+                                            DeviceSpec::Kind::Socket, DeviceSpec::Kind::Rfc2217}));
+    for (const char *form : {"<code>loop://</code>", "<code>socket://HOST:PORT</code>",
+                             "<code>rfc2217://HOST:PORT</code>"})
+        QVERIFY2(page.contains(QString::fromLatin1(form)), form);
+}
+
+void TestDocs::readmeBagRendersANumber() {
+    const QString bag = IndentedBlock(ReadSource("README.md"), "[NumberLED]");
+    QVERIFY(bag.startsWith(QStringLiteral("[NumberLED]\n")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("green.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bag.toUtf8());
+    file.close();
+    IniBag ini(path);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.keys().size(), bag.trimmed().count('\n'));
+    NumberLED led;
+    led.Load(ini);
+    QCOMPARE(led.Mode(), 1);
+    QCOMPARE(led.Value(), -12.5f);
+    QCOMPARE(led.LEDBitNum(), 6);
+    QCOMPARE(led.DecimalNum(), 2);
+    QCOMPARE(led.LedOnColor(), 65280u);
+    QCOMPARE(led.BackColor(), 0u);
+}
+
+QTEST_MAIN(TestDocs)
+#include "tst_docs.moc"
