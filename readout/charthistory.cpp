@@ -1,0 +1,110 @@
+#include "charthistory.h"
+
+#include "ansi.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace Tarvelink {
+
+qint64 SpanMs(ChartSpan span) {
+    switch (span) {
+    case ChartSpan::TenSeconds:
+        return 10'000;
+    case ChartSpan::OneMinute:
+        return 60'000;
+    case ChartSpan::TenMinutes:
+        break;
+    }
+    return 600'000;
+}
+
+void ChartHistory::Add(qint64 ms, const std::vector<double> &values) {
+    for (ChartSpan span : ChartSpans) {
+        std::deque<Kept> &rows = m_rows[int(span)];
+        const qint64 share = SpanMs(span) / RowsPerSpan;
+        const qint64 bucket = ms / share;
+        if (!rows.empty() && rows.back().bucket == bucket) {
+            rows.back().row = {ms, values};
+            continue;
+        }
+        rows.push_back({bucket, {ms, values}});
+        while (rows.size() > std::size_t(RowsPerSpan) ||
+               (rows.size() > 1 && rows.front().row.ms < ms - SpanMs(span)))
+            rows.pop_front();
+    }
+}
+
+void ChartHistory::Clear() {
+    for (std::deque<Kept> &rows : m_rows)
+        rows.clear();
+}
+
+std::vector<ChartRow> ChartHistory::Rows(ChartSpan span, qint64 nowMs) const {
+    std::vector<ChartRow> rows;
+    for (const Kept &kept : m_rows[int(span)])
+        if (kept.row.ms >= nowMs - SpanMs(span))
+            rows.push_back(kept.row);
+    return rows;
+}
+
+QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs) {
+    QList<QPointF> points;
+    points.reserve(qsizetype(rows.size()));
+    for (const ChartRow &row : rows) {
+        if (channel < int(row.values.size()) && !std::isnan(row.values[channel]))
+            points.append(QPointF(double(row.ms - nowMs) / 1000.0, row.values[channel]));
+    }
+    return points;
+}
+
+std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const ChartRow &row : rows)
+        for (double value : row.values)
+            if (!std::isnan(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+    if (low > high)
+        return {0, 1};
+    const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(low) * 0.05);
+    return {low - room, high + room};
+}
+
+namespace {
+
+QByteArray CsvCell(const QString &text) {
+    QByteArray bytes = EncodeAnsi(text);
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
+        !bytes.contains('\r'))
+        return bytes;
+    bytes.replace("\"", "\"\"");
+    return '"' + bytes + '"';
+}
+
+} // namespace
+
+QByteArray ChartCsv(const std::vector<ChartRow> &rows, const QStringList &columns) {
+    QByteArray csv = "time";
+    for (const QString &column : columns)
+        csv += ',' + CsvCell(column);
+    csv += "\r\n";
+    for (const ChartRow &row : rows) {
+        csv += QDateTime::fromMSecsSinceEpoch(row.ms)
+                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                   .toLatin1();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            csv += ',';
+            if (std::size_t(i) < row.values.size() && !std::isnan(row.values[i]))
+                csv += QByteArray::number(row.values[i], 'g', QLocale::FloatingPointShortest);
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+} // namespace Tarvelink
