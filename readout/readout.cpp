@@ -66,6 +66,12 @@ void Readout::TakeBlock(const QByteArray &block) {
         Record(ms);
 }
 
+void Readout::setPaused(bool paused) {
+    if (paused && !m_paused)
+        m_pausedAt = m_clock();
+    m_paused = paused;
+}
+
 void Readout::Record(qint64 ms) {
     ++m_changes;
     if (m_paused)

@@ -38,8 +38,10 @@ public:
 
     const ChartHistory &history() const { return m_history; }
     // While paused the chart takes nothing; the values still follow.
-    void setPaused(bool paused) { m_paused = paused; }
+    void setPaused(bool paused);
     bool paused() const { return m_paused; }
+    // The moment of the last pause.
+    qint64 pausedAt() const { return m_pausedAt; }
 
     // Counts the blocks that changed a value, for redraws that skip when
     // nothing did.
@@ -64,6 +66,7 @@ private:
     ChartHistory m_history;
     Clock m_clock;
     bool m_paused = false;
+    qint64 m_pausedAt = 0;
     quint64 m_changes = 0;
 };
 

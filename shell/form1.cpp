@@ -8,6 +8,7 @@
 #include "helppages.h"
 #include "logview.h"
 #include "mouseargs.h"
+#include "readouthost.h"
 #include "toolbarlayout.h"
 #include "webaddress.h"
 
@@ -19,6 +20,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 namespace Tarvelink {
@@ -54,6 +56,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.setFont(StatusFont());
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
+    m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();
@@ -147,13 +150,18 @@ void Form1::CreateMenus() {
     connect(mnuContent, &QAction::triggered, this, &Form1::mnuContent_Click);
     connect(mnuHomePage, &QAction::triggered, this, &Form1::mnuHomepage_Click);
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
+            &Form1::ShowReadout);
 }
 
 bool Form1::Form_Load() {
     ButtonCount = ToolbarButtonCount;
     ButtonRects.assign(ButtonCount, Rect{});
     cmbDataType->setCurrentIndex(2);
-    return m_terminal->Form_Load();
+    if (!m_terminal->Form_Load())
+        return false;
+    m_readout->Form_Load();
+    return true;
 }
 
 void Form1::Form_Resize() {
@@ -392,6 +400,10 @@ void Form1::OpenHelpFile() {
     const QUrl contents = HelpContentsUrl();
     if (!contents.isEmpty())
         m_dialogs.OpenUrl(contents);
+}
+
+void Form1::ShowReadout() {
+    m_readout->Show();
 }
 
 void Form1::keyPressEvent(QKeyEvent *event) {

@@ -22,6 +22,7 @@ namespace Tarvelink {
 
 class ClientArea;
 class LogView;
+class ReadoutHost;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
 // and status bar are drawn into a persistent image, the data type list, the
@@ -75,8 +76,11 @@ public:
     void mnuAbout_Click();
     // What the F1 key opens: the help contents page.
     void OpenHelpFile();
+    // Opens the Readout window (Ctrl+D), or brings it to the front.
+    void ShowReadout();
 
     Terminal &terminal() { return *m_terminal; }
+    ReadoutHost &readout() { return *m_readout; }
     ClientArea *clientArea() const { return m_client; }
 
     int ButtonCount = 0;
@@ -132,6 +136,7 @@ private:
     bool m_screenWatched = false;
     bool m_unloaded = false;
     std::unique_ptr<Terminal> m_terminal;
+    std::unique_ptr<ReadoutHost> m_readout;
 };
 
 } // namespace Tarvelink
