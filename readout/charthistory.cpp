@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,12 +51,40 @@ std::vector<ChartRow> ChartHistory::Rows(ChartSpan span, qint64 nowMs) const {
     return rows;
 }
 
-QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs) {
+QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs,
+                            int maxPoints) {
     QList<QPointF> points;
-    points.reserve(qsizetype(rows.size()));
-    for (const ChartRow &row : rows) {
-        if (channel < int(row.values.size()) && !std::isnan(row.values[channel]))
-            points.append(QPointF(double(row.ms - nowMs) / 1000.0, row.values[channel]));
+    const std::size_t run =
+        rows.size() <= std::size_t(std::max(maxPoints, 2))
+            ? 1
+            : (2 * rows.size() + std::size_t(maxPoints) - 1) / std::size_t(maxPoints);
+    points.reserve(qsizetype(std::min<std::size_t>(rows.size(), std::size_t(maxPoints) + 2)));
+    const auto point = [&](const ChartRow &row) {
+        return QPointF(double(row.ms - nowMs) / 1000.0, row.values[channel]);
+    };
+    for (std::size_t from = 0; from < rows.size(); from += run) {
+        const ChartRow *low = nullptr;
+        const ChartRow *high = nullptr;
+        for (std::size_t i = from; i < std::min(rows.size(), from + run); ++i) {
+            const ChartRow &row = rows[i];
+            if (channel >= int(row.values.size()) || std::isnan(row.values[channel]))
+                continue;
+            if (!low || row.values[channel] < low->values[channel])
+                low = &row;
+            if (!high || row.values[channel] > high->values[channel])
+                high = &row;
+        }
+        if (!low)
+            continue;
+        if (low == high) {
+            points.append(point(*low));
+        } else if (low->ms <= high->ms) {
+            points.append(point(*low));
+            points.append(point(*high));
+        } else {
+            points.append(point(*high));
+            points.append(point(*low));
+        }
     }
     return points;
 }

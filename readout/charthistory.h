@@ -47,7 +47,10 @@ private:
 };
 
 // One channel's points: x the seconds before nowMs (negative), y its value.
-QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs);
+// Beyond maxPoints, runs of rows give their lowest and highest point each,
+// in the order they came, so a spike still shows.
+QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs,
+                            int maxPoints = ChartHistory::RowsPerSpan);
 
 // A value range that shows every point with a little room; a flat line gets
 // room of its own. {0, 1} when there is nothing to show.

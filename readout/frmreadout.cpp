@@ -273,7 +273,7 @@ void frmReadout::timChart_Timer() {
     const qint64 now = m_readout.now();
     const std::vector<ChartRow> rows = m_readout.history().Rows(Span(), now);
     for (std::size_t i = 0; i < m_series.size(); ++i)
-        m_series[i]->replace(SeriesPoints(rows, int(i), now));
+        m_series[i]->replace(SeriesPoints(rows, int(i), now, ChartPoints));
     m_axisX->setRange(-double(SpanMs(Span())) / 1000.0, 0);
     const auto [low, high] = AutoRange(rows);
     m_axisY->setRange(low, high);

@@ -52,7 +52,9 @@ public:
 
     // Redraws at most this often; the chart, dearer, less often.
     static constexpr int DisplayIntervalMs = 34;
-    static constexpr int ChartIntervalMs = 100;
+    static constexpr int ChartIntervalMs = 200;
+    // Points a series draws: about one a pixel column of the chart.
+    static constexpr int ChartPoints = 400;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
