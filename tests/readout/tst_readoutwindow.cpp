@@ -3,6 +3,7 @@
 #include "frmreadout.h"
 #include "profile.h"
 #include "ptypair.h"
+#include "readoutgrid.h"
 #include "readouthost.h"
 #include "readoutsettings.h"
 #include "settingsfile.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLineSeries>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 using namespace Tarvelink;
@@ -60,6 +62,9 @@ private slots:
     void zeroSetUpIsRememberedAtShutDown();
     void settingsRoundTrip();
     void chartStaysBoundedAtAnyRate();
+    void seriesKeepSpikesWhenThinned();
+    void gridFollowsTheWindow_data();
+    void gridFollowsTheWindow();
 };
 
 void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
@@ -216,6 +221,49 @@ void TestReadoutWindow::chartStaysBoundedAtAnyRate() {
         QVERIFY(rows.front().ms >= 20'000 - SpanMs(span));
     }
     QCOMPARE(history.Rows(ChartSpan::TenSeconds, 20'000).size(), std::size_t(1000));
+}
+
+// 1000 rows drawn as at most 100 points: one spike up and one down among
+// them still show, in their order, and nothing is drawn outside the rows.
+void TestReadoutWindow::seriesKeepSpikesWhenThinned() {
+    std::vector<ChartRow> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({i * 10, {i == 321 ? 50.0 : i == 777 ? -50.0 : 1.0, std::nan("")}});
+    const QList<QPointF> points = SeriesPoints(rows, 0, 10'000, 100);
+    QVERIFY(points.size() <= 100);
+    QVERIFY(std::is_sorted(points.begin(), points.end(),
+                           [](QPointF a, QPointF b) { return a.x() < b.x(); }));
+    const auto at = [&](double y) {
+        return std::find_if(points.begin(), points.end(), [y](QPointF p) { return p.y() == y; });
+    };
+    QVERIFY(at(50) != points.end() && at(-50) != points.end());
+    QCOMPARE(at(50)->x(), (3210 - 10'000) / 1000.0);
+    QVERIFY(at(50) < at(-50));
+    QVERIFY(SeriesPoints(rows, 1, 10'000, 100).isEmpty());
+    QCOMPARE(SeriesPoints(rows, 0, 10'000, 2000).size(), 1000);
+}
+
+void TestReadoutWindow::gridFollowsTheWindow_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("four, square") << 4 << QSize(900, 450) << 2 << 2;
+    QTest::newRow("four, wide") << 4 << QSize(1600, 150) << 4 << 1;
+    QTest::newRow("four, tall") << 4 << QSize(300, 800) << 1 << 4;
+    QTest::newRow("three, wide") << 3 << QSize(900, 300) << 2 << 2;
+    QTest::newRow("one") << 1 << QSize(700, 450) << 1 << 1;
+}
+
+void TestReadoutWindow::gridFollowsTheWindow() {
+    QFETCH(int, count);
+    QFETCH(QSize, area);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    const GridShape shape = FitGrid(count, area, 3.2);
+    QCOMPARE(shape, (GridShape{columns, rows}));
+    const QRect last = GridCell(shape, area, count - 1, 4);
+    QVERIFY(QRect(QPoint(0, 0), area).contains(last));
 }
 
 QTEST_MAIN(TestReadoutWindow)
