@@ -89,15 +89,18 @@ QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint
     return points;
 }
 
-std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows) {
+std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows,
+                                    const std::vector<bool> &shown) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (const ChartRow &row : rows)
-        for (double value : row.values)
-            if (!std::isnan(value)) {
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
+        for (std::size_t i = 0; i < row.values.size(); ++i) {
+            const double value = row.values[i];
+            if (std::isnan(value) || (i < shown.size() && !shown[i]))
+                continue;
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
     if (low > high)
         return {0, 1};
     const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(low) * 0.05);

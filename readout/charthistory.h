@@ -52,9 +52,11 @@ private:
 QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs,
                             int maxPoints = ChartHistory::RowsPerSpan);
 
-// A value range that shows every point with a little room; a flat line gets
-// room of its own. {0, 1} when there is nothing to show.
-std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows);
+// A value range that shows every point of the shown channels (all when
+// shown is empty) with a little room; a flat line gets room of its own.
+// {0, 1} when there is nothing to show.
+std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows,
+                                    const std::vector<bool> &shown = {});
 
 // Rows as CSV: a header "time" and one column per channel, then one line a
 // row with its local time (milliseconds) and the values in their shortest

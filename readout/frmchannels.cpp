@@ -26,6 +26,24 @@ QString LimitText(const std::optional<double> &value) {
     return value ? QString::number(*value) : QString();
 }
 
+struct NamedColor {
+    const char *name;
+    WinColor color;
+};
+constexpr NamedColor Colors[] = {
+    {"Yellow", RGBColor(255, 255, 0)}, {"Orange", RGBColor(255, 128, 0)},
+    {"Red", RGBColor(255, 0, 0)},      {"Green", RGBColor(0, 255, 0)},
+    {"Cyan", RGBColor(0, 255, 255)},   {"White", RGBColor(255, 255, 255)},
+    {"Blue", RGBColor(0, 0, 255)},     {"Dark grey", RGBColor(48, 48, 48)},
+    {"Black", RGBColor(0, 0, 0)},
+};
+
+void FillColors(QComboBox &list) {
+    list.addItem(QStringLiteral("The display's own"));
+    for (const NamedColor &named : Colors)
+        list.addItem(QString::fromLatin1(named.name), QVariant::fromValue(uint(named.color)));
+}
+
 } // namespace
 
 frmChannels::frmChannels(ChannelList channels, QWidget *parent)
@@ -63,6 +81,10 @@ void frmChannels::CreateControls() {
     txtHigh = new QLineEdit;
     txtLow->setPlaceholderText(QStringLiteral("none"));
     txtHigh->setPlaceholderText(QStringLiteral("none"));
+    cmbOnColor = new QComboBox;
+    cmbOffColor = new QComboBox;
+    FillColors(*cmbOnColor);
+    FillColors(*cmbOffColor);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 
     auto *form = new QFormLayout;
@@ -78,6 +100,8 @@ void frmChannels::CreateControls() {
     form->addRow(QStringLiteral("Digits"), txtDigits);
     form->addRow(QStringLiteral("Low limit"), txtLow);
     form->addRow(QStringLiteral("High limit"), txtHigh);
+    form->addRow(QStringLiteral("Lit segments"), cmbOnColor);
+    form->addRow(QStringLiteral("Unlit segments"), cmbOffColor);
 
     auto *listButtons = new QHBoxLayout;
     listButtons->addWidget(cmdAdd);
@@ -104,12 +128,31 @@ void frmChannels::CreateControls() {
         connect(edit, &QLineEdit::textEdited, this, &frmChannels::StoreChannel);
     for (QSpinBox *spin : {txtField, txtDecimals, txtDigits})
         connect(spin, &QSpinBox::valueChanged, this, &frmChannels::StoreChannel);
-    for (QComboBox *combo : {cmbTakeBy, cmbSeparator})
+    for (QComboBox *combo : {cmbTakeBy, cmbSeparator, cmbOnColor, cmbOffColor})
         connect(combo, &QComboBox::currentIndexChanged, this, &frmChannels::StoreChannel);
 }
 
 QString frmChannels::ListText(const ChannelSpec &channel) const {
     return channel.Name.isEmpty() ? QStringLiteral("(no name)") : channel.Name;
+}
+
+// A colour from the settings file that the list does not name is added to it.
+void frmChannels::ShowColor(QComboBox &list, const std::optional<WinColor> &color) {
+    if (!color) {
+        list.setCurrentIndex(0);
+        return;
+    }
+    int index = list.findData(QVariant::fromValue(uint(*color)));
+    if (index < 0) {
+        list.addItem(QStringLiteral("Custom %1").arg(*color), QVariant::fromValue(uint(*color)));
+        index = list.count() - 1;
+    }
+    list.setCurrentIndex(index);
+}
+
+std::optional<WinColor> frmChannels::ChosenColor(const QComboBox &list) {
+    const QVariant data = list.currentData();
+    return data.isValid() ? std::optional<WinColor>(data.toUInt()) : std::nullopt;
 }
 
 void frmChannels::cmdAdd_Click() {
@@ -144,7 +187,7 @@ void frmChannels::ShowChannel() {
     const bool any = m_current >= 0 && m_current < int(m_channels.size());
     for (QWidget *w : std::initializer_list<QWidget *>{
              txtName, txtUnit, cmbTakeBy, txtField, txtKey, cmbSeparator, txtScale, txtOffset,
-             txtDecimals, txtDigits, txtLow, txtHigh, cmdRemove})
+             txtDecimals, txtDigits, txtLow, txtHigh, cmbOnColor, cmbOffColor, cmdRemove})
         w->setEnabled(any);
     if (!any)
         return;
@@ -162,6 +205,8 @@ void frmChannels::ShowChannel() {
     txtDigits->setValue(c.Digits);
     txtLow->setText(LimitText(c.Low));
     txtHigh->setText(LimitText(c.High));
+    ShowColor(*cmbOnColor, c.OnColor);
+    ShowColor(*cmbOffColor, c.OffColor);
     txtKey->setEnabled(!c.Key.isEmpty());
     txtField->setEnabled(c.Key.isEmpty());
     cmbSeparator->setEnabled(c.Key.isEmpty());
@@ -192,6 +237,8 @@ void frmChannels::StoreChannel() {
     c.Digits = txtDigits->value();
     c.Low = ReadLimit(txtLow);
     c.High = ReadLimit(txtHigh);
+    c.OnColor = ChosenColor(*cmbOnColor);
+    c.OffColor = ChosenColor(*cmbOffColor);
     lstChannels->item(m_current)->setText(ListText(c));
 }
 

@@ -42,6 +42,8 @@ public:
     QSpinBox *txtDigits = nullptr;
     QLineEdit *txtLow = nullptr;
     QLineEdit *txtHigh = nullptr;
+    QComboBox *cmbOnColor = nullptr;
+    QComboBox *cmbOffColor = nullptr;
     QDialogButtonBox *buttons = nullptr;
 
 private:
@@ -49,6 +51,8 @@ private:
     void ShowChannel();
     void StoreChannel();
     QString ListText(const ChannelSpec &channel) const;
+    static void ShowColor(QComboBox &list, const std::optional<WinColor> &color);
+    static std::optional<WinColor> ChosenColor(const QComboBox &list);
 
     ChannelList m_channels;
     int m_current = -1;

@@ -15,6 +15,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
@@ -240,7 +242,21 @@ void frmReadout::BuildSeries() {
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
         m_series.push_back(series);
+        for (QLegendMarker *marker : m_chart->legend()->markers(series))
+            connect(marker, &QLegendMarker::clicked, this,
+                    [this, series, marker] { ToggleSeries(*series, *marker); });
     }
+    timChart_Timer();
+}
+
+// A click on a channel's name in the legend hides or shows its line, and
+// the axis fits the lines still shown.
+void frmReadout::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
+    series.setVisible(!series.isVisible());
+    marker.setVisible(true);
+    QColor label = marker.labelBrush().color();
+    label.setAlphaF(series.isVisible() ? 1.0 : 0.4);
+    marker.setLabelBrush(label);
     timChart_Timer();
 }
 
@@ -275,7 +291,10 @@ void frmReadout::timChart_Timer() {
     for (std::size_t i = 0; i < m_series.size(); ++i)
         m_series[i]->replace(SeriesPoints(rows, int(i), now, ChartPoints));
     m_axisX->setRange(-double(SpanMs(Span())) / 1000.0, 0);
-    const auto [low, high] = AutoRange(rows);
+    std::vector<bool> shown;
+    for (const QLineSeries *series : m_series)
+        shown.push_back(series->isVisible());
+    const auto [low, high] = AutoRange(rows, shown);
     m_axisY->setRange(low, high);
     m_axisY->applyNiceNumbers();
 }

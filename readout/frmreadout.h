@@ -11,6 +11,7 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QLegendMarker;
 class QLineSeries;
 class QPushButton;
 class QValueAxis;
@@ -66,6 +67,7 @@ private:
     void SetUpDisplay(NumberLED &led, const ChannelSpec &channel);
     void PlaceDisplay(NumberLED &led, const ChannelSpec &channel);
     void BuildSeries();
+    void ToggleSeries(QLineSeries &series, QLegendMarker &marker);
     ChartSpan Span() const;
     QStringList ColumnNames() const;
 

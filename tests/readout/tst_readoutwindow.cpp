@@ -1,5 +1,6 @@
 #include "charthistory.h"
 #include "formrig.h"
+#include "frmchannels.h"
 #include "frmreadout.h"
 #include "profile.h"
 #include "ptypair.h"
@@ -8,9 +9,14 @@
 #include "readoutsettings.h"
 #include "settingsfile.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +66,7 @@ class TestReadoutWindow : public QObject {
 private slots:
     void csvLinesReachDisplaysChartAndExport();
     void zeroSetUpIsRememberedAtShutDown();
+    void channelsAreEditedAddedAndRemoved();
     void settingsRoundTrip();
     void chartStaysBoundedAtAnyRate();
     void seriesKeepSpikesWhenThinned();
@@ -172,6 +179,57 @@ void TestReadoutWindow::zeroSetUpIsRememberedAtShutDown() {
     QCOMPARE(saved.Channels[1].Separator, FieldSeparator::Semicolon);
     QCOMPARE(saved.Geometry.size(), place.size());
     QCOMPARE(GetPrivateProfileString("Setting", "Port", "", 16, w.settingsPath), "1");
+}
+
+// The dialog as a user drives it: the second channel removed, the first
+// renamed, one added by key with a limit and its own lit colour.
+void TestReadoutWindow::channelsAreEditedAddedAndRemoved() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    w.dialogs.onShowModal = [](QDialog &dialog) {
+        auto &d = dynamic_cast<frmChannels &>(dialog);
+        QCOMPARE(d.lstChannels->count(), 4);
+        d.lstChannels->setCurrentRow(1);
+        d.cmdRemove->click();
+        d.lstChannels->setCurrentRow(0);
+        d.txtName->clear();
+        QTest::keyClicks(d.txtName, QStringLiteral("Inside"));
+        d.cmdAdd->click();
+        d.txtName->clear();
+        QTest::keyClicks(d.txtName, QStringLiteral("Load"));
+        d.cmbTakeBy->setCurrentIndex(1);
+        QTest::keyClicks(d.txtKey, QStringLiteral("load"));
+        QTest::keyClicks(d.txtHigh, QStringLiteral("5"));
+        d.cmbOnColor->setCurrentIndex(d.cmbOnColor->findText(QStringLiteral("Green")));
+        d.buttons->button(QDialogButtonBox::Ok)->click();
+    };
+    w.readout->cmdChannels_Click();
+    QCOMPARE(w.dialogs.modalCount, 1);
+    const ChannelList &channels = w.readout->readout().channels();
+    QCOMPARE(int(channels.size()), 4);
+    QCOMPARE(channels[0].Name, QStringLiteral("Inside"));
+    QCOMPARE(channels[1].Name, QStringLiteral("Pres"));
+    QCOMPARE(channels[3].Name, QStringLiteral("Load"));
+    QCOMPARE(channels[3].Key, QStringLiteral("load"));
+    QCOMPARE(channels[3].High, std::optional<double>(5));
+    QCOMPARE(channels[3].OnColor, std::optional<WinColor>(RGBColor(0, 255, 0)));
+
+    NumberLED &load = *w.readout->displays().at(3);
+    QCOMPARE(load.Caption(0)->Text(), QStringLiteral("Load"));
+    QCOMPARE(load.LedOnColor(), RGBColor(0, 255, 0));
+    QVERIFY(w.feed(pty, "1,2,3,4 load=3\r\n"));
+    QTRY_COMPARE(load.Value(), 3.0f);
+    QCOMPARE(w.readout->displays()[1]->Value(), 3.0f);
+    QVERIFY(!load.FlashEnabled());
+    QVERIFY(w.feed(pty, "load: 7.5\r\n"));
+    QTRY_VERIFY(load.FlashEnabled());
+    QCOMPARE(load.LedOnColor(), Alarm);
+    QVERIFY(w.feed(pty, "load=4\r\n"));
+    QTRY_VERIFY(!load.FlashEnabled());
+    QCOMPARE(load.LedOnColor(), RGBColor(0, 255, 0));
+    QCOMPARE(w.readout->settings().Channels, channels);
 }
 
 void TestReadoutWindow::settingsRoundTrip() {
