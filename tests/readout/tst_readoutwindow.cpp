@@ -64,6 +64,7 @@ struct Window : FormRig {
 class TestReadoutWindow : public QObject {
     Q_OBJECT
 private slots:
+    void ctrlDOpensOneWindow();
     void csvLinesReachDisplaysChartAndExport();
     void zeroSetUpIsRememberedAtShutDown();
     void channelsAreEditedAddedAndRemoved();
@@ -73,6 +74,23 @@ private slots:
     void gridFollowsTheWindow_data();
     void gridFollowsTheWindow();
 };
+
+void TestReadoutWindow::ctrlDOpensOneWindow() {
+    FormRig rig;
+    QVERIFY(rig.form->Form_Load());
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+    QVERIFY(!rig.form->readout().window());
+    QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
+    frmReadout *window = rig.form->readout().window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Readout"));
+    rig.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+    QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(rig.form->readout().window(), window);
+    QCOMPARE(rig.form->findChildren<frmReadout *>().size(), 1);
+}
 
 void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     PtyPair pty;
