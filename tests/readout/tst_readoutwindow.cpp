@@ -163,6 +163,26 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
         QCOMPARE(cells.takeLast().toDouble(), expected.takeLast().toDouble() * 0.001);
         QCOMPARE(cells, expected);
     }
+
+    // Paused, the chart keeps what it shows while time and lines go on, and
+    // exports the same; the displays still follow.
+    w.readout->cmdPause->click();
+    const QList<QPointF> held = series[0]->points();
+    w.clock += 60'000;
+    QVERIFY(w.feed(pty, "30,1,1,1\r\n"));
+    w.readout->timChart_Timer();
+    QCOMPARE(series[0]->points(), held);
+    QTRY_COMPARE(displays[0]->Value(), 30.0f);
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdExport_Click();
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.readAll().split('\n'), lines);
+    // Resumed, the chart starts from the lines that come now.
+    w.readout->cmdPause->click();
+    w.clock += 100;
+    QVERIFY(w.feed(pty, "31,1,1,1\r\n"));
+    w.readout->timChart_Timer();
+    QCOMPARE(series[0]->points(), (QList<QPointF>{{0, 31}}));
 }
 
 // With no channel set, two lines of numbers set the window up, named by the
