@@ -261,7 +261,7 @@ void frmReadout::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
 }
 
 void frmReadout::timDisplays_Timer() {
-    if (m_readout.changes() == m_shownChanges)
+    if (m_readout.changes() == m_shownChanges || isMinimized())
         return;
     m_shownChanges = m_readout.changes();
     const ChannelList &channels = m_readout.channels();
@@ -283,8 +283,9 @@ void frmReadout::timDisplays_Timer() {
     }
 }
 
+// A minimised window draws nothing; its values and chart rows still follow.
 void frmReadout::timChart_Timer() {
-    if (m_readout.paused())
+    if (m_readout.paused() || isMinimized())
         return;
     const qint64 now = m_readout.now();
     const std::vector<ChartRow> rows = m_readout.history().Rows(Span(), now);
