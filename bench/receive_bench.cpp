@@ -28,6 +28,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -349,6 +350,89 @@ double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
     return cost;
 }
 
+// Lines of four CSV values, as a sensor board would send them.
+QByteArray CsvPattern() {
+    QByteArray bytes;
+    QRandomGenerator generator(7);
+    while (bytes.size() < (1 << 20))
+        bytes += QByteArray::number(generator.bounded(4000) / 100.0, 'f', 2) + ',' +
+                 QByteArray::number(generator.bounded(100)) + ',' +
+                 QByteArray::number(900 + generator.bounded(2000) / 10.0, 'f', 1) + ',' +
+                 QByteArray::number(generator.bounded(5000)) + "\r\n";
+    return bytes;
+}
+
+// MB/s and CPU s/MB of the main window at the shipped settings (Hex, 16
+// bytes a line, clearing past 1000 lines) taking CSV lines at full speed,
+// with or without the Readout window open on their four channels.
+std::pair<double, double> RunReadout(qint64 total, const QByteArray &pattern, bool withWindow) {
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tarvelink.ini"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("[Setting]\nPort=1\nBordRate=9600,n,8,1\nSendStr=48\nAutoClear=1\n"
+               "ClearLines=1000\nLineBytes=16\n[Ports]\n1=" +
+               pty.slavePath().toLocal8Bit() +
+               "\n[Readout]\nChannels=4\nField1=1\nField2=2\nField3=3\nField4=4\nHigh4=4000\n");
+    file.close();
+    RecordingDialogs dialogs;
+    Form1 form(dialogs, path);
+    if (!form.Form_Load() || !form.terminal().Comm().portOpen()) {
+        std::fprintf(stderr, "the port did not open\n");
+        std::exit(1);
+    }
+    form.show();
+    if (withWindow)
+        form.ShowReadout();
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    qint64 received = 0;
+    QObject::connect(&form.terminal(), &Terminal::BlockReceived, &loop,
+                     [&](const QByteArray &block) {
+                         received += block.size();
+                         if (received >= total)
+                             QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                     });
+    const double cpu0 = ThreadCpu();
+    const double t0 = Now();
+    std::thread writer([&] {
+        for (qint64 done = 0; done < total;) {
+            const qint64 at = done % pattern.size();
+            const qint64 chunk = std::min<qint64>({65536, pattern.size() - at, total - done});
+            const ssize_t n = ::write(pty.masterFd(), pattern.constData() + at, size_t(chunk));
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                return;
+            done += std::max<ssize_t>(n, 0);
+        }
+    });
+    loop.exec();
+    const double seconds = Now() - t0;
+    const double cpu = ThreadCpu() - cpu0;
+    writer.join();
+    form.Form_Unload();
+    return {double(total) / MB / seconds, cpu / (double(total) / MB)};
+}
+
+// The machine's other load moves single runs by more than the difference,
+// so the runs alternate and the best of three counts for each.
+void PrintReadoutRow(qint64 total) {
+    const QByteArray pattern = CsvPattern();
+    std::pair<double, double> plain{0, 0}, shown{0, 0};
+    for (int i = 0; i < 3; ++i) {
+        for (bool withWindow : {false, true}) {
+            const auto run = RunReadout(total, pattern, withWindow);
+            auto &best = withWindow ? shown : plain;
+            if (run.first > best.first)
+                best = run;
+        }
+    }
+    std::printf("  readout   : %8.1f MB/s with the Readout window on four CSV channels, %.1f MB/s "
+                "without (%.1f %% slower; %.4f and %.4f CPU s/MB), shipped settings\n",
+                shown.first, plain.first, (1 - shown.first / plain.first) * 100, shown.second,
+                plain.second);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -398,5 +482,7 @@ int main(int argc, char **argv) {
     if (!alone)
         std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", run.lines,
                     run.scrollMs);
+    if (!alone)
+        PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MB)));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "helpwindow.h"
 #include "logview.h"
 #include "mouseargs.h"
+#include "readouthost.h"
 #include "toolbarlayout.h"
 #include "version.h"
 #include "webaddress.h"
@@ -20,6 +21,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 namespace Tarvelink {
@@ -55,6 +57,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.setFont(StatusFont());
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
+    m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();
@@ -148,13 +151,18 @@ void Form1::CreateMenus() {
     connect(mnuContent, &QAction::triggered, this, &Form1::mnuContent_Click);
     connect(mnuHomePage, &QAction::triggered, this, &Form1::mnuHomepage_Click);
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
+            &Form1::ShowReadout);
 }
 
 bool Form1::Form_Load() {
     ButtonCount = ToolbarButtonCount;
     ButtonRects.assign(ButtonCount, Rect{});
     cmbDataType->setCurrentIndex(2);
-    return m_terminal->Form_Load();
+    if (!m_terminal->Form_Load())
+        return false;
+    m_readout->Form_Load();
+    return true;
 }
 
 void Form1::Form_Resize() {
@@ -399,6 +407,10 @@ void Form1::OpenHelpFile() {
 
 HelpWindow *Form1::helpWindow() const {
     return m_help;
+}
+
+void Form1::ShowReadout() {
+    m_readout->Show();
 }
 
 void Form1::keyPressEvent(QKeyEvent *event) {

@@ -24,6 +24,7 @@ namespace Tarvelink {
 class ClientArea;
 class HelpWindow;
 class LogView;
+class ReadoutHost;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
 // and status bar are drawn into a persistent image, the data type list, the
@@ -79,8 +80,11 @@ public:
     // one already open brought to the front.
     void OpenHelpFile();
     HelpWindow *helpWindow() const;
+    // Opens the Readout window (Ctrl+D), or brings it to the front.
+    void ShowReadout();
 
     Terminal &terminal() { return *m_terminal; }
+    ReadoutHost &readout() { return *m_readout; }
     ClientArea *clientArea() const { return m_client; }
 
     int ButtonCount = 0;
@@ -137,6 +141,7 @@ private:
     bool m_unloaded = false;
     std::unique_ptr<Terminal> m_terminal;
     QPointer<HelpWindow> m_help;
+    std::unique_ptr<ReadoutHost> m_readout;
 };
 
 } // namespace Tarvelink

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "channel.h"
+#include "charthistory.h"
+#include "settingsfile.h"
+
+#include <QRect>
+#include <QString>
+
+namespace Tarvelink {
+
+// The [Readout] section: the Readout window's place and size, its chart
+// span, alarm colour and channels. Without the section the window opens at
+// its default place and sets its channels up from the lines.
+struct ReadoutSettings {
+    QRect Geometry; // empty: the default place
+    ChartSpan Span = ChartSpan::TenSeconds;
+    WinColor AlarmColor = RGBColor(255, 0, 0);
+    ChannelList Channels;
+
+    bool operator==(const ReadoutSettings &) const = default;
+};
+
+// Missing or unreadable values read as their defaults; a channel keeps what
+// of it reads.
+ReadoutSettings ReadReadoutSettings(const QString &path);
+ProfileSection ReadoutSettingsSection(const ReadoutSettings &settings);
+
+} // namespace Tarvelink

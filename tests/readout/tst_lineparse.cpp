@@ -1,0 +1,298 @@
+#include "autosetup.h"
+#include "lineparse.h"
+#include "linesplitter.h"
+#include "readout.h"
+
+#include <QTest>
+#include <algorithm>
+
+using namespace Tarvelink;
+
+using Value = std::optional<double>;
+Q_DECLARE_METATYPE(Value)
+Q_DECLARE_METATYPE(FieldSeparator)
+
+namespace {
+
+const Value None = std::nullopt;
+
+QByteArrayList Split(LineSplitter &splitter, const QByteArrayList &blocks, bool newestFirst) {
+    QByteArrayList lines;
+    for (const QByteArray &block : blocks) {
+        QByteArrayList these;
+        const auto visit = [&](QByteArrayView line) {
+            these << line.toByteArray();
+            return true;
+        };
+        if (newestFirst) {
+            splitter.FeedNewestFirst(block, visit);
+            std::reverse(these.begin(), these.end());
+        } else {
+            splitter.Feed(block, visit);
+        }
+        lines << these;
+    }
+    return lines;
+}
+
+ChannelSpec ByField(int field, FieldSeparator separator = FieldSeparator::Comma) {
+    ChannelSpec channel;
+    channel.Field = field;
+    channel.Separator = separator;
+    return channel;
+}
+
+ChannelSpec ByKey(const QString &key) {
+    ChannelSpec channel;
+    channel.Key = key;
+    return channel;
+}
+
+} // namespace
+
+class TestLineParse : public QObject {
+    Q_OBJECT
+private slots:
+    void readValue_data();
+    void readValue();
+    void channelValue_data();
+    void channelValue();
+    void numberLine_data();
+    void numberLine();
+    void lines_data();
+    void lines();
+    void longLineIsDroppedWithoutGrowing_data();
+    void longLineIsDroppedWithoutGrowing();
+    void autoSetup_data();
+    void autoSetup();
+    void unmatchedLinesKeepTheLastValue();
+};
+
+void TestLineParse::readValue_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<Value>("expected");
+    QTest::newRow("plain") << QByteArray("21.5") << false << Value(21.5);
+    QTest::newRow("blanks and CR") << QByteArray(" \t-3\r") << false << Value(-3);
+    QTest::newRow("plus") << QByteArray("+4") << false << Value(4);
+    QTest::newRow("exponent") << QByteArray("1.5e3") << false << Value(1500);
+    QTest::newRow("leading point") << QByteArray(".25") << false << Value(0.25);
+    QTest::newRow("unit") << QByteArray("21.5 \xB0"
+                                        "C")
+                          << false << Value(21.5);
+    QTest::newRow("percent") << QByteArray("40%") << false << Value(40);
+    QTest::newRow("decimal comma") << QByteArray("21,5") << true << Value(21.5);
+    QTest::newRow("comma not a point here") << QByteArray("21,5") << false << None;
+    QTest::newRow("two commas") << QByteArray("1,2,3") << true << None;
+    QTest::newRow("empty") << QByteArray("") << false << None;
+    QTest::newRow("blank") << QByteArray("   ") << false << None;
+    QTest::newRow("word") << QByteArray("temp") << false << None;
+    QTest::newRow("hex") << QByteArray("0x1F") << false << None;
+    QTest::newRow("time") << QByteArray("12:30") << false << None;
+    QTest::newRow("two points") << QByteArray("1.2.3") << false << None;
+    QTest::newRow("sign alone") << QByteArray("-") << false << None;
+    QTest::newRow("plus minus") << QByteArray("+-1") << false << None;
+    QTest::newRow("nan") << QByteArray("nan") << false << None;
+    QTest::newRow("inf") << QByteArray("-inf") << false << None;
+    QTest::newRow("out of range") << QByteArray("1e999") << false << None;
+}
+
+void TestLineParse::readValue() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, decimalComma);
+    QFETCH(Value, expected);
+    QCOMPARE(ReadValue(text, decimalComma), expected);
+}
+
+void TestLineParse::channelValue_data() {
+    QTest::addColumn<ChannelSpec>("channel");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<Value>("expected");
+    const auto semicolon = FieldSeparator::Semicolon;
+    const auto spaces = FieldSeparator::Spaces;
+    QTest::newRow("first field") << ByField(1) << QByteArray("1.5,2,3") << Value(1.5);
+    QTest::newRow("last field") << ByField(3) << QByteArray("1.5,2,3") << Value(3);
+    QTest::newRow("field beyond the line") << ByField(4) << QByteArray("1.5,2,3") << None;
+    QTest::newRow("empty field") << ByField(2) << QByteArray("1,,3") << None;
+    QTest::newRow("bad field") << ByField(2) << QByteArray("1,x,3") << None;
+    QTest::newRow("blanks around a field") << ByField(2) << QByteArray("1, 2 ,3") << Value(2);
+    QTest::newRow("semicolon, decimal comma")
+        << ByField(2, semicolon) << QByteArray("1,5;2,25") << Value(2.25);
+    QTest::newRow("tab") << ByField(2, FieldSeparator::Tab) << QByteArray("1\t-7\t3") << Value(-7);
+    QTest::newRow("run of spaces")
+        << ByField(3, spaces) << QByteArray("  1   2 \t 3  ") << Value(3);
+    QTest::newRow("spaces, first") << ByField(1, spaces) << QByteArray("   8 9") << Value(8);
+    QTest::newRow("key =") << ByKey("temp") << QByteArray("temp=21.5,hum=40") << Value(21.5);
+    QTest::newRow("key : later") << ByKey("hum") << QByteArray("temp=21.5, hum: 40%") << Value(40);
+    QTest::newRow("key with blanks") << ByKey("t") << QByteArray("x=1 t = -2.5 C") << Value(-2.5);
+    QTest::newRow("key is no word's tail")
+        << ByKey("temp") << QByteArray("airtemp=3 temp=4") << Value(4);
+    QTest::newRow("key without sign") << ByKey("temp") << QByteArray("temp 21") << None;
+    QTest::newRow("key with a bad value then a good one")
+        << ByKey("v") << QByteArray("v=abc;v=7") << Value(7);
+    QTest::newRow("key missing") << ByKey("p") << QByteArray("temp=21.5") << None;
+    ChannelSpec scaled = ByField(2);
+    scaled.Scale = 0.5;
+    scaled.Offset = -10;
+    QTest::newRow("scale and offset") << scaled << QByteArray("0,100") << Value(40);
+    ChannelSpec keyScaled = ByKey("mV");
+    keyScaled.Scale = 0.001;
+    QTest::newRow("key scaled") << keyScaled << QByteArray("mV=2500") << Value(2.5);
+}
+
+void TestLineParse::channelValue() {
+    QFETCH(ChannelSpec, channel);
+    QFETCH(QByteArray, line);
+    QFETCH(Value, expected);
+    const Value value = ChannelValue(channel, line);
+    QCOMPARE(value.has_value(), expected.has_value());
+    if (expected)
+        QCOMPARE(*value, *expected);
+}
+
+void TestLineParse::numberLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("numbers");
+    QTest::addColumn<FieldSeparator>("separator");
+    QTest::addColumn<int>("fields");
+    QTest::newRow("csv") << QByteArray("1,2.5,-3") << true << FieldSeparator::Comma << 3;
+    QTest::newRow("csv with blanks") << QByteArray("1, 2, 3") << true << FieldSeparator::Comma << 3;
+    QTest::newRow("semicolon, decimal comma")
+        << QByteArray("21,5;40,2") << true << FieldSeparator::Semicolon << 2;
+    QTest::newRow("tab") << QByteArray("1\t2") << true << FieldSeparator::Tab << 2;
+    QTest::newRow("spaces") << QByteArray(" 1  2   3 ") << true << FieldSeparator::Spaces << 3;
+    QTest::newRow("one number") << QByteArray("42") << true << FieldSeparator::Comma << 1;
+    QTest::newRow("header") << QByteArray("a,b,c") << false << FieldSeparator::Comma << 0;
+    QTest::newRow("mixed") << QByteArray("1,b,3") << false << FieldSeparator::Comma << 0;
+    QTest::newRow("empty") << QByteArray("") << false << FieldSeparator::Comma << 0;
+    QTest::newRow("key line") << QByteArray("t=1,h=2") << false << FieldSeparator::Comma << 0;
+}
+
+void TestLineParse::numberLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, numbers);
+    QFETCH(FieldSeparator, separator);
+    QFETCH(int, fields);
+    const std::optional<NumberLine> found = ReadNumberLine(line);
+    QCOMPARE(found.has_value(), numbers);
+    if (numbers)
+        QCOMPARE(*found, (NumberLine{separator, fields}));
+}
+
+void TestLineParse::lines_data() {
+    QTest::addColumn<QByteArrayList>("blocks");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::newRow("one block") << QByteArrayList{"a\nb\n"} << QByteArrayList{"a", "b"};
+    QTest::newRow("CR LF and LF CR")
+        << QByteArrayList{"a\r\nb\n\rc\n"} << QByteArrayList{"a", "b", "c"};
+    QTest::newRow("unfinished line waits") << QByteArrayList{"a\nb"} << QByteArrayList{"a"};
+    QTest::newRow("line across reads")
+        << QByteArrayList{"1,2", ",3", "\n4", ",5\n"} << QByteArrayList{"1,2,3", "4,5"};
+    QTest::newRow("a byte a read")
+        << QByteArrayList{"x", "=", "1", "\r", "\n"} << QByteArrayList{"x=1"};
+    QTest::newRow("empty lines") << QByteArrayList{"\n\r\n"} << QByteArrayList{"", ""};
+    QTest::newRow("tail then lines")
+        << QByteArrayList{"ab", "c\nd\ne"} << QByteArrayList{"abc", "d"};
+}
+
+void TestLineParse::lines() {
+    QFETCH(QByteArrayList, blocks);
+    QFETCH(QByteArrayList, expected);
+    for (bool newestFirst : {false, true}) {
+        LineSplitter splitter;
+        QCOMPARE(Split(splitter, blocks, newestFirst), expected);
+    }
+}
+
+void TestLineParse::longLineIsDroppedWithoutGrowing_data() {
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("in small reads") << 1000;
+    QTest::newRow("in one read") << 300 * 1024;
+}
+
+void TestLineParse::longLineIsDroppedWithoutGrowing() {
+    QFETCH(int, chunk);
+    const QByteArray exact = QByteArray(LineSplitter::MaxLine, '7');
+    const QByteArray tooLong(300 * 1024, '9');
+    for (bool newestFirst : {false, true}) {
+        LineSplitter splitter;
+        QByteArrayList blocks{"1,2\n"};
+        for (qsizetype i = 0; i < tooLong.size(); i += chunk)
+            blocks << tooLong.mid(i, chunk);
+        blocks << QByteArray("\n3,4\n") + exact + "\n";
+        qsizetype mostKept = 0;
+        QByteArrayList lines;
+        for (const QByteArray &block : blocks) {
+            lines << Split(splitter, {block}, newestFirst);
+            mostKept = qMax(mostKept, splitter.capacity());
+        }
+        QCOMPARE(lines, (QByteArrayList{"1,2", "3,4", exact}));
+        QVERIFY2(mostKept <= 2 * LineSplitter::MaxLine, QByteArray::number(mostKept));
+    }
+}
+
+void TestLineParse::autoSetup_data() {
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<FieldSeparator>("separator");
+    QTest::addColumn<QList<int>>("decimals");
+    QTest::newRow("header then numbers")
+        << QByteArrayList{"temp,hum,pres", "21.50,40,1013.2", "21.52,41,1013.3"}
+        << QStringList{"temp", "hum", "pres"} << FieldSeparator::Comma << QList<int>{2, 0, 1};
+    QTest::newRow("no header") << QByteArrayList{"1 2", "3 4"} << QStringList{"Field 1", "Field 2"}
+                               << FieldSeparator::Spaces << QList<int>{0, 0};
+    QTest::newRow("cut-off first line does not count")
+        << QByteArrayList{"a;b", "5", "1,5;2", "1,5;2"} << QStringList{"a", "b"}
+        << FieldSeparator::Semicolon << QList<int>{1, 0};
+    QTest::newRow("header of another width is no header")
+        << QByteArrayList{"x,y,z", "1,2", "1,2"} << QStringList{"Field 1", "Field 2"}
+        << FieldSeparator::Comma << QList<int>{0, 0};
+    QTest::newRow("text between breaks the run")
+        << QByteArrayList{"1,2", "boot", "1,2"} << QStringList{} << FieldSeparator::Comma
+        << QList<int>{};
+    QTest::newRow("widths must agree")
+        << QByteArrayList{"1,2", "1,2,3"} << QStringList{} << FieldSeparator::Comma << QList<int>{};
+}
+
+void TestLineParse::autoSetup() {
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QStringList, names);
+    QFETCH(FieldSeparator, separator);
+    QFETCH(QList<int>, decimals);
+    AutoSetup setup;
+    std::optional<ChannelList> channels;
+    for (const QByteArray &line : lines) {
+        QVERIFY(!channels);
+        channels = setup.Take(line);
+    }
+    QCOMPARE(channels.has_value(), !names.isEmpty());
+    if (!channels)
+        return;
+    QCOMPARE(int(channels->size()), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const ChannelSpec &c = (*channels)[i];
+        QCOMPARE(c.Name, names[i]);
+        QCOMPARE(c.Field, i + 1);
+        QCOMPARE(c.Separator, separator);
+        QCOMPARE(c.Decimals, decimals[i]);
+        QVERIFY(c.Key.isEmpty());
+    }
+}
+
+// Channels by key on lines of their own, and lines of other talk between
+// them: each channel keeps its newest value, however the reads fall.
+void TestLineParse::unmatchedLinesKeepTheLastValue() {
+    Readout readout({ByKey("t"), ByKey("h"), ByField(2)});
+    readout.TakeBlock("t=1\nh=5\nt=2\n");
+    QCOMPARE(readout.values(), (std::vector<Value>{2, 5, None}));
+    readout.TakeBlock("booting...\n");
+    QCOMPARE(readout.values(), (std::vector<Value>{2, 5, None}));
+    readout.TakeBlock("x,7\nh");
+    readout.TakeBlock("=6\r");
+    QCOMPARE(readout.values(), (std::vector<Value>{2, 5, 7}));
+    readout.TakeBlock("\n");
+    QCOMPARE(readout.values(), (std::vector<Value>{2, 6, 7}));
+}
+
+QTEST_GUILESS_MAIN(TestLineParse)
+#include "tst_lineparse.moc"
