@@ -10,6 +10,8 @@
 
 namespace Tarvelink {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QByteArray Trimmed(const QByteArray &line) {
@@ -45,7 +47,8 @@ QString KeyName(const QByteArray &line) {
 QString Unquoted(const QString &value) {
     if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
         return value;
-    QString result;
+    // Never null: a null text reads as a missing key.
+    QString result(u""_s);
     const QStringView inner = QStringView(value).mid(1, value.size() - 2);
     for (qsizetype i = 0; i < inner.size(); ++i) {
         QChar c = inner[i];

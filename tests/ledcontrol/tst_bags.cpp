@@ -168,6 +168,27 @@ private slots:
                  QStringList({"mode", "Italic", "LedOnColor", "AlphaText", "CaptionText0"}));
     }
 
+    // A stored empty text is a text, not a missing key.
+    void iniBagReadsEmptyTexts_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("quoted") << QByteArray("AlphaText=\"\"");
+        QTest::newRow("quoted with blanks") << QByteArray("AlphaText = \"\"  ");
+        QTest::newRow("bare") << QByteArray("AlphaText=");
+        QTest::newRow("blanks only") << QByteArray("AlphaText=   ");
+    }
+    void iniBagReadsEmptyTexts() {
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.ini");
+        WriteAll(path, "[NumberLED]\n" + line + '\n');
+        IniBag bag(path);
+        QVERIFY(bag.load());
+        const QVariant text = bag.ReadProperty("AlphaText", QStringLiteral("qelvora"));
+        QCOMPARE(text.metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(text.toString(), QString(""));
+        QVERIFY(!bag.text("AlphaText").isNull());
+    }
+
     void iniBagStringsSurviveTheLine_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("blanks at the ends") << " a b ";

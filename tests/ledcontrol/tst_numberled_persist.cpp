@@ -341,6 +341,7 @@ private slots:
         row("picture not base64", "BackPicture=!!!\nBackColor=255", "BackColor", 255u);
         row("colour overflow", "BackColor=4294967296", "BackColor", 0x80000007u);
         row("empty text", "AlphaText=", "AlphaText", QString(""));
+        row("quoted empty text", "AlphaText=\"\"", "AlphaText", QString(""));
     }
     void badBagsLoadWithoutHarm() {
         QFETCH(QByteArray, section);
