@@ -86,10 +86,10 @@ NumberLED::NumberLED(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     InitProperties();
-    // 4800 x 1035 twips at 15 twips a pixel.
+    // 4800 x 1035 twips at 15 twips a pixel. The cells are laid out and
+    // drawn by the first Resize, after the defaults or a load.
     resize(320, 69);
     syncSurface();
-    Surface_Resize();
 }
 
 void NumberLED::InitProperties() {

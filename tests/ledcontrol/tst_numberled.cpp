@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "firstresize.h"
 #include "numberled.h"
 
 #include <QApplication>
@@ -50,7 +51,10 @@ private slots:
         QVERIFY(led.Enabled());
         QVERIFY(!led.clockRunning());
         QVERIFY(!led.flashRunning());
-        // The first layout has run: seven cells, drawn once.
+        // Creation neither lays out nor draws; the first Resize does both.
+        QVERIFY(led.DigitCells().empty());
+        QCOMPARE(led.surface().refreshCount(), 0);
+        FirstResize(led);
         QCOMPARE(led.DigitCells().size(), size_t(7));
         QCOMPARE(led.DigitCells()[1].Left, 59);
         QCOMPARE(led.surface().refreshCount(), 1);
@@ -377,6 +381,7 @@ private slots:
 
     void redrawRunsItsStepsInOrder() {
         NumberLED led;
+        FirstResize(led);
         led.setCaptionNum(1);
         led.surface().setRecording(true);
         led.Refresh();

@@ -1,3 +1,4 @@
+#include "firstresize.h"
 #include "inibag.h"
 #include "memorybag.h"
 #include "numberled.h"
@@ -365,6 +366,7 @@ private slots:
         bag.WriteProperty("LEDBitNum", 0, 7);
         bag.WriteProperty("LedSize", 20, 60);
         NumberLED led;
+        FirstResize(led);
         const int refreshes = led.surface().refreshCount();
         led.Load(bag);
         QCOMPARE(led.surface().refreshCount(), refreshes);
