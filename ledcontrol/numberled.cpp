@@ -6,12 +6,10 @@
 #include "errors.h"
 #include "ledevents.h"
 
-#include <QDate>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTime>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -553,9 +551,12 @@ void NumberLED::Surface_Resize() {
 void NumberLED::RedrawControl(WinColor color) {
     m_surface.Clear();
     m_litColor = color;
-    if (m_mode == 0)
-        m_alphaText = FormatClockText(m_timePatten, QDate::currentDate(), QTime::currentTime());
-    else if (m_mode == 1)
+    if (m_mode == 0) {
+        // The date first, then the time, each read once.
+        const QDate date = m_clock.date();
+        const QTime time = m_clock.time();
+        m_alphaText = FormatClockText(m_timePatten, date, time);
+    } else if (m_mode == 1)
         m_alphaText = FormatNumberText(m_value, m_decimalNum, m_leadingZeros, m_plusMinuMode,
                                        int(m_cells.size()));
     DrawTextRow(m_surface, m_cells, m_alphaText, style());

@@ -2,6 +2,7 @@
 
 #include "caption.h"
 #include "digitcell.h"
+#include "displaytext.h"
 #include "drawingsurface.h"
 #include "ledlayout.h"
 #include "ledstyle.h"
@@ -181,6 +182,8 @@ public:
     void Save(PropertyBag &bag);
     void Load(PropertyBag &bag);
 
+    void setClock(LocalClock clock) { m_clock = std::move(clock); }
+
     // Run mode (the default) starts the timers; a designer clears it.
     void setRunMode(bool running) { m_runMode = running; }
     bool runMode() const { return m_runMode; }
@@ -274,6 +277,7 @@ private:
 
     QPixmap m_mouseIcon;
     qint16 m_mousePointer = 0;
+    LocalClock m_clock;
     bool m_runMode = true;
     bool m_afterDoubleClick = false;
     DrawingSurface m_surface;

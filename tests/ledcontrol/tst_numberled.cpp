@@ -273,6 +273,29 @@ private slots:
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(led.AlphaText()).hasMatch());
     }
 
+    // Read in this order, a redraw just after midnight never shows the new
+    // time with the old date.
+    void clockReadsTheDateThenTheTime() {
+        QStringList reads;
+        LocalClock clock;
+        clock.date = [&] {
+            reads.append("date");
+            return QDate(2024, 3, 7);
+        };
+        clock.time = [&] {
+            reads.append("time");
+            return QTime(9, 5, 3);
+        };
+        NumberLED led;
+        led.setClock(clock);
+        led.setMode(0);
+        led.setTimePatten(1);
+        reads.clear();
+        led.Refresh();
+        QCOMPARE(reads, QStringList({"date", "time"}));
+        QCOMPARE(led.AlphaText(), QStringLiteral("2024-03-0709:05:03"));
+    }
+
     void flashTimerFollowsFlashEnabledInRunModeOnly_data() {
         QTest::addColumn<bool>("runMode");
         QTest::newRow("run mode") << true;
