@@ -244,8 +244,9 @@ void NumberLED::setLedType(qint32 type) {
 }
 
 void NumberLED::setItalic(bool on) {
-    // Only the hexagon style slants; a loaded LedType other than 0 is bevel.
-    if (m_ledType != 0 || on == m_italic)
+    // Bevels never slant. A loaded style other than 0 or 1 draws as bevels
+    // but does not refuse the write.
+    if (m_ledType == 1 || on == m_italic)
         return;
     m_italic = on;
     IgnoreFailure([&] { notify(QStringLiteral("Italic")); });

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "firstresize.h"
+#include "memorybag.h"
 #include "numberled.h"
 
 #include <QApplication>
@@ -243,6 +244,30 @@ private slots:
         led.setItalic(true);
         led.setLedType(1);
         QVERIFY(led.Italic());
+    }
+
+    // Only the bevel style 1 refuses a slant; a loaded style such as 5 draws
+    // as bevels but does not guard Italic.
+    void italicGuardIsLedTypeOne_data() {
+        QTest::addColumn<int>("ledType");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("hexagons") << 0 << true;
+        QTest::newRow("bevels") << 1 << false;
+        QTest::newRow("loaded 5") << 5 << true;
+        QTest::newRow("loaded -1") << -1 << true;
+    }
+    void italicGuardIsLedTypeOne() {
+        QFETCH(int, ledType);
+        QFETCH(bool, accepted);
+        MemoryBag bag;
+        bag.WriteProperty("LedType", ledType, 1);
+        NumberLED led;
+        led.Load(bag);
+        QCOMPARE(led.LedType(), ledType);
+        QSignalSpy spy(&led, &NumberLED::propertyChanged);
+        led.setItalic(true);
+        QCOMPARE(led.Italic(), accepted);
+        QCOMPARE(spy.count(), accepted ? 1 : 0);
     }
 
     void clockTimerFollowsModeInRunModeOnly_data() {
