@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "ledevents.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace Tarvelink {
@@ -489,10 +491,71 @@ void NumberLED::setMouseIcon(const QPixmap &icon) {
     notify(QStringLiteral("MouseIcon"));
 }
 
-void NumberLED::setMousePointer(qint16 pointer) {
-    applyCursor(pointer);
-    m_mousePointer = pointer;
+void NumberLED::setMousePointer(qint32 pointer) {
+    if (pointer < std::numeric_limits<qint16>::min() ||
+        pointer > std::numeric_limits<qint16>::max())
+        throw OverflowError();
+    applyCursor(qint16(pointer));
+    m_mousePointer = qint16(pointer);
     notify(QStringLiteral("MousePointer"));
+}
+
+template <class T, class Setter>
+void NumberLED::writeFromMetaObject(const char *name, const T &value, Setter set) {
+    try {
+        (this->*set)(value);
+    } catch (const std::exception &error) {
+        qWarning().nospace() << "NumberLED::" << name << ": " << QVariant::fromValue(value)
+                             << " refused (" << error.what() << "), keeping " << property(name);
+    }
+}
+
+void NumberLED::metaBorderWidth(qint32 width) {
+    writeFromMetaObject("BorderWidth", width, &NumberLED::setBorderWidth);
+}
+
+void NumberLED::metaBorderColor(WinColor color) {
+    writeFromMetaObject("BorderColor", color, &NumberLED::setBorderColor);
+}
+
+void NumberLED::metaBorderLight(WinColor color) {
+    writeFromMetaObject("BorderLight", color, &NumberLED::setBorderLight);
+}
+
+void NumberLED::metaBorderShadow(WinColor color) {
+    writeFromMetaObject("BorderShadow", color, &NumberLED::setBorderShadow);
+}
+
+void NumberLED::metaOutLineStyle(qint32 style) {
+    writeFromMetaObject("OutLineStyle", style, &NumberLED::setOutLineStyle);
+}
+
+void NumberLED::metaInLineStyle(qint32 style) {
+    writeFromMetaObject("InLineStyle", style, &NumberLED::setInLineStyle);
+}
+
+void NumberLED::metaOutLineWidth(qint32 width) {
+    writeFromMetaObject("OutLineWidth", width, &NumberLED::setOutLineWidth);
+}
+
+void NumberLED::metaInLineWidth(qint32 width) {
+    writeFromMetaObject("InLineWidth", width, &NumberLED::setInLineWidth);
+}
+
+void NumberLED::metaFontNum(qint32 count) {
+    writeFromMetaObject("FontNum", count, &NumberLED::setFontNum);
+}
+
+void NumberLED::metaCaptionNum(qint32 count) {
+    writeFromMetaObject("CaptionNum", count, &NumberLED::setCaptionNum);
+}
+
+void NumberLED::metaMouseIcon(const QPixmap &icon) {
+    writeFromMetaObject("MouseIcon", icon, &NumberLED::setMouseIcon);
+}
+
+void NumberLED::metaMousePointer(qint32 pointer) {
+    writeFromMetaObject("MousePointer", pointer, &NumberLED::setMousePointer);
 }
 
 void NumberLED::applyCursor(qint16 pointer) {

@@ -55,21 +55,22 @@ class NumberLED : public QWidget {
     Q_PROPERTY(int DecimalSize READ DecimalSize WRITE setDecimalSize)
     Q_PROPERTY(int DecimalPosX READ DecimalPosX WRITE setDecimalPosX)
     Q_PROPERTY(int DecimalPosY READ DecimalPosY WRITE setDecimalPosY)
-    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE setBorderWidth)
-    Q_PROPERTY(uint BorderColor READ BorderColor WRITE setBorderColor)
-    Q_PROPERTY(uint BorderLight READ BorderLight WRITE setBorderLight)
-    Q_PROPERTY(uint BorderShadow READ BorderShadow WRITE setBorderShadow)
-    Q_PROPERTY(int OutLineStyle READ OutLineStyle WRITE setOutLineStyle)
-    Q_PROPERTY(int InLineStyle READ InLineStyle WRITE setInLineStyle)
-    Q_PROPERTY(int OutLineWidth READ OutLineWidth WRITE setOutLineWidth)
-    Q_PROPERTY(int InLineWidth READ InLineWidth WRITE setInLineWidth)
-    Q_PROPERTY(int FontNum READ FontNum WRITE setFontNum)
-    Q_PROPERTY(int CaptionNum READ CaptionNum WRITE setCaptionNum)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE metaBorderWidth)
+    Q_PROPERTY(uint BorderColor READ BorderColor WRITE metaBorderColor)
+    Q_PROPERTY(uint BorderLight READ BorderLight WRITE metaBorderLight)
+    Q_PROPERTY(uint BorderShadow READ BorderShadow WRITE metaBorderShadow)
+    Q_PROPERTY(int OutLineStyle READ OutLineStyle WRITE metaOutLineStyle)
+    Q_PROPERTY(int InLineStyle READ InLineStyle WRITE metaInLineStyle)
+    Q_PROPERTY(int OutLineWidth READ OutLineWidth WRITE metaOutLineWidth)
+    Q_PROPERTY(int InLineWidth READ InLineWidth WRITE metaInLineWidth)
+    Q_PROPERTY(int FontNum READ FontNum WRITE metaFontNum)
+    Q_PROPERTY(int CaptionNum READ CaptionNum WRITE metaCaptionNum)
     Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(QPixmap BackPicture READ BackPicture WRITE setBackPicture)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
-    Q_PROPERTY(QPixmap MouseIcon READ MouseIcon WRITE setMouseIcon)
-    Q_PROPERTY(qint16 MousePointer READ MousePointer WRITE setMousePointer)
+    Q_PROPERTY(QPixmap MouseIcon READ MouseIcon WRITE metaMouseIcon)
+    // An int, the type Designer edits; the bag keeps its 16-bit form.
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE metaMousePointer)
 
 public:
     explicit NumberLED(QWidget *parent = nullptr);
@@ -170,9 +171,9 @@ public:
     QPixmap MouseIcon() const { return m_mouseIcon; }
     void setMouseIcon(const QPixmap &icon);
     qint16 MousePointer() const { return m_mousePointer; }
-    // 0 default, 1 to 15 the standard shapes, 99 the MouseIcon; any other
-    // value raises "Invalid property value".
-    void setMousePointer(qint16 pointer);
+    // 0 default, 1 to 15 the standard shapes, 99 the MouseIcon; a value
+    // outside 16 bits raises "Overflow", any other "Invalid property value".
+    void setMousePointer(qint32 pointer);
 
     void Refresh();
     void RunClock(bool mode);
@@ -217,6 +218,24 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // Writes through the meta-object (Designer, .ui files, setProperty): a
+    // value the setter raises an error for is refused with a warning, and
+    // nothing is thrown into Qt.
+    template <class T, class Setter>
+    void writeFromMetaObject(const char *name, const T &value, Setter set);
+    void metaBorderWidth(qint32 width);
+    void metaBorderColor(WinColor color);
+    void metaBorderLight(WinColor color);
+    void metaBorderShadow(WinColor color);
+    void metaOutLineStyle(qint32 style);
+    void metaInLineStyle(qint32 style);
+    void metaOutLineWidth(qint32 width);
+    void metaInLineWidth(qint32 width);
+    void metaFontNum(qint32 count);
+    void metaCaptionNum(qint32 count);
+    void metaMouseIcon(const QPixmap &icon);
+    void metaMousePointer(qint32 pointer);
+
     void Surface_Resize();
     void timFlash_Timer();
     void timClock_Timer();

@@ -614,6 +614,41 @@ private slots:
         QVERIFY(later);
     }
 
+    // Designer, a .ui file or setProperty get a warning and the old value
+    // where the C++ setter raises its error.
+    void metaObjectWritesRefuseWithAWarning_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("kept");
+        QTest::newRow("unknown pointer") << "MousePointer" << QVariant(50) << QVariant(0);
+        QTest::newRow("pointer beyond 16 bits") << "MousePointer" << QVariant(40000) << QVariant(0);
+        QTest::newRow("too many fonts") << "FontNum" << QVariant(20000) << QVariant(1);
+        QTest::newRow("too many captions") << "CaptionNum" << QVariant(20000) << QVariant(0);
+    }
+    void metaObjectWritesRefuseWithAWarning() {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, kept);
+        NumberLED led;
+        QSignalSpy spy(&led, &NumberLED::propertyChanged);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^NumberLED::" + property + ": .* refused"));
+        led.setProperty(property.toLatin1(), value);
+        QCOMPARE(led.property(property.toLatin1()), kept);
+        QCOMPARE(spy.count(), 0);
+
+        const auto write = [&] {
+            if (property == "MousePointer")
+                led.setMousePointer(value.toInt());
+            else if (property == "FontNum")
+                led.setFontNum(value.toInt());
+            else
+                led.setCaptionNum(value.toInt());
+        };
+        QVERIFY_THROWS_EXCEPTION(Error, write());
+        QCOMPARE(led.property(property.toLatin1()), kept);
+    }
+
     void swallowingWritesGoOnAfterAFailingNotification() {
         NumberLED led;
         connect(&led, &NumberLED::propertyChanged,
