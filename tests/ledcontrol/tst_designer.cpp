@@ -1,3 +1,4 @@
+#include "ledtestsupport.h"
 #include "numberled.h"
 #include "numberledplugin.h"
 
@@ -106,7 +107,7 @@ private slots:
         QFETCH(QVariant, expected);
         auto *led = m_form->findChild<QWidget *>(QStringLiteral("number"));
         QVERIFY(led);
-        QCOMPARE(led->property(qPrintable(property)), expected);
+        QCOMPARE(PlainValue(led->property(qPrintable(property))), expected);
     }
 
     // A program loading a form at run time wants a working clock; Designer,

@@ -1,9 +1,10 @@
 #include "errors.h"
-#include "firstresize.h"
+#include "ledtestsupport.h"
 #include "memorybag.h"
 #include "numberled.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -202,7 +203,7 @@ private slots:
 
         QVERIFY(led.setProperty(property.toLatin1(), value));
 
-        QCOMPARE(led.property(property.toLatin1()), stored);
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), stored);
         if (notified.isEmpty()) {
             QCOMPARE(spy.count(), 0);
         } else {
@@ -214,6 +215,31 @@ private slots:
             QCOMPARE(CellRects(led), cells);
         if (effect == Relayout)
             QVERIFY(CellRects(led) != cells);
+    }
+
+    // Designer and .ui files name the modes and styles.
+    void enumPropertiesTakeTheirNames_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::newRow("clock") << "Mode"
+                               << "ClockMode" << 0;
+        QTest::newRow("number") << "Mode"
+                                << "NumberMode" << 1;
+        QTest::newRow("hexagons") << "LedType"
+                                  << "HexagonSegments" << 0;
+        QTest::newRow("derived geometry") << "AdjustMode"
+                                          << "DerivedGeometry" << 0;
+    }
+    void enumPropertiesTakeTheirNames() {
+        QFETCH(QString, property);
+        QFETCH(QString, name);
+        QFETCH(int, value);
+        NumberLED led;
+        const QMetaObject &meta = NumberLED::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty(property.toLatin1())).isEnumType());
+        QVERIFY(led.setProperty(property.toLatin1(), name));
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), QVariant(value));
     }
 
     void ledBitNumPullsDecimalNumBelowIt() {

@@ -1,5 +1,5 @@
-#include "firstresize.h"
 #include "inibag.h"
+#include "ledtestsupport.h"
 #include "memorybag.h"
 #include "numberled.h"
 
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(bag.load());
         NumberLED led;
         led.Load(bag);
-        QCOMPARE(led.property(property.toLatin1()), expected);
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), expected);
         led.Refresh();
         MemoryBag again;
         led.Save(again);
