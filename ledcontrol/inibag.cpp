@@ -172,6 +172,10 @@ QString IniBag::text(const QString &name) const {
     return Unquoted(value);
 }
 
+bool IniBag::hasSection() const {
+    return section().header >= 0;
+}
+
 QStringList IniBag::keys() const {
     QStringList names;
     const Range range = section();

@@ -28,6 +28,8 @@ public:
     void WriteProperty(const QString &name, const QVariant &value,
                        const QVariant &defaultValue) override;
 
+    // Whether the file has the bag's section, keys or not.
+    bool hasSection() const;
     // The section's keys in file order.
     QStringList keys() const;
     // The text stored under name, or a null string when absent.
