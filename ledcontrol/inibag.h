@@ -3,6 +3,7 @@
 #include "propertybag.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -44,12 +45,19 @@ private:
         int end = 0;     // first line after the section
     };
     Range section() const;
-    int findKey(const Range &range, const QString &name) const;
+    // Finds the section and indexes its keys once for all reads; a write
+    // that removes or adds lines above the section's end indexes afresh.
+    void indexSection() const;
+    int findKey(const QString &name) const;
 
     QString m_path;
     QString m_section;
     std::vector<QByteArray> m_lines;
     bool m_crlf = false;
+    mutable bool m_indexed = false;
+    mutable Range m_range;
+    // Case-folded key to the line of its first occurrence in the section.
+    mutable QHash<QString, int> m_keyLines;
 };
 
 } // namespace Tarvelink
