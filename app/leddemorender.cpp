@@ -3,7 +3,10 @@
 #include "inibag.h"
 #include "numberled.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace Tarvelink {
@@ -26,6 +29,28 @@ bool ReadSide(const QString &text, int &side) {
     return ok && side > 0 && side <= LargestSide;
 }
 
+// A regular file is replaced in one step, so a failed write leaves the old
+// picture whole. A device or FIFO is written to directly: replacing it would
+// put a file where the device node was. The reason on failure, or empty.
+QString WritePicture(const QString &path, const QByteArray &png) {
+    const QFileInfo target(path);
+    if (target.isDir())
+        return QStringLiteral("it is a folder");
+    if (target.exists() && !target.isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush())
+            return file.errorString();
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return file.errorString();
+        return {};
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
 } // namespace
 
 int RenderBag(const QStringList &arguments) {
@@ -45,7 +70,8 @@ int RenderBag(const QStringList &arguments) {
     IniBag bag(bagPath);
     if (!QFileInfo(bagPath).isFile() || !bag.load())
         return Fail(QStringLiteral("cannot read %1").arg(bagPath));
-    if (bag.keys().isEmpty())
+    // An empty section is a display at its defaults.
+    if (!bag.hasSection())
         return Fail(QStringLiteral("%1 has no [NumberLED] section").arg(bagPath));
 
     // A still picture needs no timers: the display loads as in a designer.
@@ -55,8 +81,15 @@ int RenderBag(const QStringList &arguments) {
     led.resize(width, height);
     led.show();
     led.Load(bag);
-    if (!led.surface().SavePng(pngPath))
-        return Fail(QStringLiteral("cannot write %1").arg(pngPath));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!led.surface().image().save(&buffer, "PNG"))
+        return Fail(QStringLiteral("cannot encode the picture"));
+    const QString reason = WritePicture(pngPath, png);
+    if (!reason.isEmpty())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(pngPath, reason));
     return 0;
 }
 

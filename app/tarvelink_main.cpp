@@ -1,4 +1,5 @@
 #include "appicon.h"
+#include "displaycheck.h"
 #include "form1.h"
 #include "qtdialogs.h"
 #include "terminal.h"
@@ -39,19 +40,10 @@ Options ReadCommandLine(const QCoreApplication &app) {
     return {parser.value(settings)};
 }
 
-// Qt ends a widget program that finds no display with an abort; a user
-// without one gets a plain line instead.
-bool DisplayNamed() {
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (!DisplayNamed()) {
+    if (!Tarvelink::DisplayAvailable()) {
         QCoreApplication app(argc, argv);
         NameTheApplication();
         ReadCommandLine(app);

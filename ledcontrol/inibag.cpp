@@ -10,6 +10,8 @@
 
 namespace Tarvelink {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QByteArray Trimmed(const QByteArray &line) {
@@ -45,7 +47,8 @@ QString KeyName(const QByteArray &line) {
 QString Unquoted(const QString &value) {
     if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
         return value;
-    QString result;
+    // Never null: a null text reads as a missing key.
+    QString result(u""_s);
     const QStringView inner = QStringView(value).mid(1, value.size() - 2);
     for (qsizetype i = 0; i < inner.size(); ++i) {
         QChar c = inner[i];
@@ -105,6 +108,7 @@ IniBag::IniBag(QString path, QString section)
 
 bool IniBag::load() {
     m_lines.clear();
+    m_indexed = false;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -148,18 +152,29 @@ IniBag::Range IniBag::section() const {
     return range;
 }
 
-int IniBag::findKey(const Range &range, const QString &name) const {
-    if (range.header < 0)
-        return -1;
-    for (int i = range.header + 1; i < range.end; ++i) {
-        if (KeyName(m_lines[size_t(i)]).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+void IniBag::indexSection() const {
+    if (m_indexed)
+        return;
+    m_range = section();
+    m_keyLines.clear();
+    if (m_range.header >= 0) {
+        for (int i = m_range.header + 1; i < m_range.end; ++i) {
+            const QString key = KeyName(m_lines[size_t(i)]).toCaseFolded();
+            if (!key.isNull() && !m_keyLines.contains(key))
+                m_keyLines.insert(key, i);
+        }
     }
-    return -1;
+    m_indexed = true;
+}
+
+int IniBag::findKey(const QString &name) const {
+    indexSection();
+    const auto it = m_keyLines.constFind(name.toCaseFolded());
+    return it == m_keyLines.cend() ? -1 : *it;
 }
 
 QString IniBag::text(const QString &name) const {
-    const int line = findKey(section(), name);
+    const int line = findKey(name);
     if (line < 0)
         return {};
     const QByteArray &raw = m_lines[size_t(line)];
@@ -169,12 +184,17 @@ QString IniBag::text(const QString &name) const {
     return Unquoted(value);
 }
 
+bool IniBag::hasSection() const {
+    indexSection();
+    return m_range.header >= 0;
+}
+
 QStringList IniBag::keys() const {
     QStringList names;
-    const Range range = section();
-    if (range.header < 0)
+    indexSection();
+    if (m_range.header < 0)
         return names;
-    for (int i = range.header + 1; i < range.end; ++i) {
+    for (int i = m_range.header + 1; i < m_range.end; ++i) {
         const QString key = KeyName(m_lines[size_t(i)]);
         if (!key.isNull())
             names.append(key);
@@ -191,11 +211,12 @@ QVariant IniBag::ReadProperty(const QString &name, const QVariant &defaultValue)
 
 void IniBag::WriteProperty(const QString &name, const QVariant &value,
                            const QVariant &defaultValue) {
-    Range range = section();
-    const int existing = findKey(range, name);
+    const int existing = findKey(name);
     if (value == defaultValue) {
-        if (existing >= 0)
+        if (existing >= 0) {
             m_lines.erase(m_lines.begin() + existing);
+            m_indexed = false;
+        }
         return;
     }
     const QByteArray line = (name + u'=' + ValueText(value)).toUtf8();
@@ -203,17 +224,22 @@ void IniBag::WriteProperty(const QString &name, const QVariant &value,
         m_lines[size_t(existing)] = line;
         return;
     }
-    if (range.header < 0) {
+    if (m_range.header < 0) {
         if (!m_lines.empty() && !Trimmed(m_lines.back()).isEmpty())
             m_lines.emplace_back();
         m_lines.push_back((u'[' + m_section + u']').toUtf8());
         m_lines.push_back(line);
+        m_indexed = false;
         return;
     }
-    int at = range.end;
-    while (at > range.header + 1 && Trimmed(m_lines[size_t(at - 1)]).isEmpty())
+    // Before the blank lines that end the section; no key lies below, so
+    // the index only gains this line.
+    int at = m_range.end;
+    while (at > m_range.header + 1 && Trimmed(m_lines[size_t(at - 1)]).isEmpty())
         --at;
     m_lines.insert(m_lines.begin() + at, line);
+    ++m_range.end;
+    m_keyLines.insert(name.toCaseFolded(), at);
 }
 
 QString IniBag::ValueText(const QVariant &value) {

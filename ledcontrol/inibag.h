@@ -3,6 +3,7 @@
 #include "propertybag.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void WriteProperty(const QString &name, const QVariant &value,
                        const QVariant &defaultValue) override;
 
+    // Whether the file has the bag's section, keys or not.
+    bool hasSection() const;
     // The section's keys in file order.
     QStringList keys() const;
     // The text stored under name, or a null string when absent.
@@ -42,12 +45,19 @@ private:
         int end = 0;     // first line after the section
     };
     Range section() const;
-    int findKey(const Range &range, const QString &name) const;
+    // Finds the section and indexes its keys once for all reads; a write
+    // that removes or adds lines above the section's end indexes afresh.
+    void indexSection() const;
+    int findKey(const QString &name) const;
 
     QString m_path;
     QString m_section;
     std::vector<QByteArray> m_lines;
     bool m_crlf = false;
+    mutable bool m_indexed = false;
+    mutable Range m_range;
+    // Case-folded key to the line of its first occurrence in the section.
+    mutable QHash<QString, int> m_keyLines;
 };
 
 } // namespace Tarvelink

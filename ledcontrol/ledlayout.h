@@ -1,6 +1,7 @@
 #pragma once
 
 #include "digitcell.h"
+#include "ledproperties.h"
 #include "wincolor.h"
 
 #include <QPoint>
@@ -16,15 +17,15 @@ constexpr int MaxCellCount = 100;
 
 // The properties the cell layout reads.
 struct CellLayout {
-    qint32 Mode = 2;
-    qint32 TimePatten = 0;
-    qint32 LEDBitNum = 7;
-    qint32 LedSize = 60;
-    qint32 LedPosX = 10;
-    qint32 LedPosY = 10;
-    qint32 AdjustMode = 1;
-    qint32 HSpace = 14;
-    qint32 PlusMinuMode = 0;
+    qint32 Mode = LedDefaults().Mode;
+    qint32 TimePatten = LedDefaults().TimePatten;
+    qint32 LEDBitNum = LedDefaults().LEDBitNum;
+    qint32 LedSize = LedDefaults().LedSize;
+    qint32 LedPosX = LedDefaults().LedPosX;
+    qint32 LedPosY = LedDefaults().LedPosY;
+    qint32 AdjustMode = LedDefaults().AdjustMode;
+    qint32 HSpace = LedDefaults().HSpace;
+    qint32 PlusMinuMode = LedDefaults().PlusMinuMode;
 };
 
 // LEDBitNum cells in number and text mode; a clock needs 16 cells with the
@@ -40,9 +41,9 @@ qint32 CellSpacing(qint32 cellWidth, qint32 adjustMode, qint32 hSpace);
 std::vector<DigitCell> LayoutCells(const CellLayout &layout);
 
 struct FrameColors {
-    WinColor BorderColor = 0x8000000F;
-    WinColor BorderLight = 0xFFFFFF;
-    WinColor BorderShadow = 0x80000010;
+    WinColor BorderColor = LedDefaults().BorderColor;
+    WinColor BorderLight = LedDefaults().BorderLight;
+    WinColor BorderShadow = LedDefaults().BorderShadow;
 };
 
 struct FramePiece {

@@ -1,7 +1,5 @@
 #include "memorybag.h"
 
-#include <algorithm>
-
 namespace Tarvelink {
 
 QVariant MemoryBag::ReadProperty(const QString &name, const QVariant &defaultValue) {
@@ -13,17 +11,22 @@ QVariant MemoryBag::ReadProperty(const QString &name, const QVariant &defaultVal
 
 void MemoryBag::WriteProperty(const QString &name, const QVariant &value,
                               const QVariant &defaultValue) {
-    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                 [&](const auto &entry) { return entry.first == name; });
+    const auto place = m_places.constFind(name);
     if (value == defaultValue) {
-        if (it != m_entries.end())
-            m_entries.erase(it);
+        if (place != m_places.cend()) {
+            m_entries.erase(m_entries.begin() + qsizetype(*place));
+            m_places.clear();
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                m_places.insert(m_entries[i].first, i);
+        }
         return;
     }
-    if (it != m_entries.end())
-        it->second = value;
-    else
-        m_entries.emplace_back(name, value);
+    if (place != m_places.cend()) {
+        m_entries[*place].second = value;
+        return;
+    }
+    m_places.insert(name, m_entries.size());
+    m_entries.emplace_back(name, value);
 }
 
 QStringList MemoryBag::keys() const {
@@ -38,11 +41,8 @@ bool MemoryBag::contains(const QString &name) const {
 }
 
 QVariant MemoryBag::value(const QString &name) const {
-    for (const auto &entry : m_entries) {
-        if (entry.first == name)
-            return entry.second;
-    }
-    return {};
+    const auto place = m_places.constFind(name);
+    return place == m_places.cend() ? QVariant() : m_entries[*place].second;
 }
 
 } // namespace Tarvelink

@@ -2,6 +2,7 @@
 
 #include "propertybag.h"
 
+#include <QHash>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ public:
 
 private:
     std::vector<std::pair<QString, QVariant>> m_entries;
+    // Name to its place in m_entries, so that a read costs the same in a
+    // bag of ten keys or of fifty thousand.
+    QHash<QString, size_t> m_places;
 };
 
 } // namespace Tarvelink

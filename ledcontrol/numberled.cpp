@@ -6,15 +6,17 @@
 #include "errors.h"
 #include "ledevents.h"
 
-#include <QDate>
+#include <QDebug>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTime>
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace Tarvelink {
@@ -86,47 +88,14 @@ NumberLED::NumberLED(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     InitProperties();
-    // 4800 x 1035 twips at 15 twips a pixel.
+    // 4800 x 1035 twips at 15 twips a pixel. The cells are laid out and
+    // drawn by the first Resize, after the defaults or a load.
     resize(320, 69);
     syncSurface();
-    Surface_Resize();
 }
 
 void NumberLED::InitProperties() {
-    m_mode = 2;
-    m_timePatten = 0;
-    m_decimalNum = 1;
-    m_ledBitNum = 7;
-    m_value = 0;
-    m_ledOffColor = 0xFF0000;
-    m_ledOnColor = 0x00FFFF;
-    m_ledType = 1;
-    m_italic = false;
-    m_alphaText = QStringLiteral("qelvora");
-    m_flashEnabled = false;
-    m_leadingZeros = false;
-    m_plusMinuMode = 0;
-    m_adjustMode = 1;
-    m_ledSize = 60;
-    m_ledPosX = 10;
-    m_ledPosY = 10;
-    m_segmentWidth = 8;
-    m_segmentSeparation = 2;
-    m_hSpace = 14;
-    m_decimalSize = 10;
-    m_decimalPosX = 0;
-    m_decimalPosY = 0;
-    m_italicAngle = 86;
-    m_borderWidth = 1;
-    m_borderColor = 0x8000000F;
-    m_borderLight = 0xFFFFFF;
-    m_borderShadow = 0x80000010;
-    m_inLineStyle = 2;
-    m_outLineStyle = 1;
-    m_outLineWidth = 2;
-    m_inLineWidth = 3;
-    m_fontNum = 1;
-    m_captionNum = 0;
+    m_props = LedProperties();
     m_fonts.assign(1, std::make_shared<QFont>(font()));
 }
 
@@ -135,9 +104,9 @@ void NumberLED::notify(const QString &name) {
 }
 
 void NumberLED::setMode(qint32 mode) {
-    if (mode < 0 || mode > 2 || mode == m_mode)
+    if (mode < 0 || mode > 2 || mode == m_props.Mode)
         return;
-    m_mode = mode;
+    m_props.Mode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("Mode")); });
     IgnoreFailure([&] {
         if (mode != 0)
@@ -149,81 +118,81 @@ void NumberLED::setMode(qint32 mode) {
 }
 
 void NumberLED::setTimePatten(qint32 timePatten) {
-    if (m_mode != 0 || timePatten == m_timePatten)
+    if (m_props.Mode != 0 || timePatten == m_props.TimePatten)
         return;
-    m_timePatten = timePatten;
+    m_props.TimePatten = timePatten;
     IgnoreFailure([&] { notify(QStringLiteral("TimePatten")); });
     Surface_Resize();
 }
 
 void NumberLED::setValue(float value) {
-    if (m_mode != 1 || value == m_value)
+    if (m_props.Mode != 1 || value == m_props.Value)
         return;
-    m_value = value;
+    m_props.Value = value;
     IgnoreFailure([&] { notify(QStringLiteral("Value")); });
     // While flashing, the next tick shows the new value in its own phase.
-    if (!(m_flashEnabled && m_runMode))
+    if (!(m_props.FlashEnabled && m_runMode))
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setAlphaText(const QString &text) {
-    if (m_mode != 2 || text == m_alphaText)
+    if (m_props.Mode != 2 || text == m_props.AlphaText)
         return;
-    m_alphaText = text;
+    m_props.AlphaText = text;
     IgnoreFailure([&] { notify(QStringLiteral("AlphaText")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLEDBitNum(qint32 count) {
-    if (m_mode == 0 || count < 1 || count > MaxCellCount || count == m_ledBitNum)
+    if (m_props.Mode == 0 || count < 1 || count > MaxCellCount || count == m_props.LEDBitNum)
         return;
-    m_ledBitNum = count;
+    m_props.LEDBitNum = count;
     IgnoreFailure([&] { notify(QStringLiteral("LEDBitNum")); });
-    if (m_decimalNum >= count)
-        m_decimalNum = count - 1;
+    if (m_props.DecimalNum >= count)
+        m_props.DecimalNum = count - 1;
     Surface_Resize();
 }
 
 void NumberLED::setDecimalNum(qint32 count) {
-    if (count < 0 || count == m_decimalNum)
+    if (count < 0 || count == m_props.DecimalNum)
         return;
-    m_decimalNum = count >= m_ledBitNum ? m_ledBitNum - 1 : count;
+    m_props.DecimalNum = count >= m_props.LEDBitNum ? m_props.LEDBitNum - 1 : count;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalNum")); });
-    if (m_mode == 1)
+    if (m_props.Mode == 1)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLeadingZeros(bool on) {
-    m_leadingZeros = on;
+    m_props.LeadingZeros = on;
     IgnoreFailure([&] { notify(QStringLiteral("LeadingZeros")); });
-    if (m_mode == 1)
+    if (m_props.Mode == 1)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setPlusMinuMode(qint32 mode) {
-    m_plusMinuMode = mode;
+    m_props.PlusMinuMode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("PlusMinuMode")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedOnColor(WinColor color) {
-    if (color == m_ledOnColor)
+    if (color == m_props.LedOnColor)
         return;
-    m_ledOnColor = color;
+    m_props.LedOnColor = color;
     IgnoreFailure([&] { notify(QStringLiteral("LedOnColor")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLedOffColor(WinColor color) {
-    if (color == m_ledOffColor)
+    if (color == m_props.LedOffColor)
         return;
-    m_ledOffColor = color;
+    m_props.LedOffColor = color;
     IgnoreFailure([&] { notify(QStringLiteral("LedOffColor")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setFlashEnabled(bool on) {
-    m_flashEnabled = on;
+    m_props.FlashEnabled = on;
     IgnoreFailure([&] { notify(QStringLiteral("FlashEnabled")); });
     if (m_runMode)
         IgnoreFailure([&] { m_timFlash.setEnabled(on); });
@@ -238,51 +207,52 @@ void NumberLED::setFlashRate(qint32 ms) {
 }
 
 void NumberLED::setLedType(qint32 type) {
-    if (type < 0 || type > 1 || type == m_ledType)
+    if (type < 0 || type > 1 || type == m_props.LedType)
         return;
-    m_ledType = type;
+    m_props.LedType = type;
     IgnoreFailure([&] { notify(QStringLiteral("LedType")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setItalic(bool on) {
-    // Only the hexagon style slants; a loaded LedType other than 0 is bevel.
-    if (m_ledType != 0 || on == m_italic)
+    // Bevels never slant. A loaded style other than 0 or 1 draws as bevels
+    // but does not refuse the write.
+    if (m_props.LedType == 1 || on == m_props.Italic)
         return;
-    m_italic = on;
+    m_props.Italic = on;
     IgnoreFailure([&] { notify(QStringLiteral("Italic")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setItalicAngle(qint32 degrees) {
-    m_italicAngle = degrees;
+    m_props.ItalicAngle = degrees;
     IgnoreFailure([&] { notify(QStringLiteral("ItalicAngle")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setAdjustMode(qint32 mode) {
     if (mode < 0 || mode > 1)
         return;
-    m_adjustMode = mode;
+    m_props.AdjustMode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("AdjustMode")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedSize(qint32 size) {
-    m_ledSize = size;
+    m_props.LedSize = size;
     IgnoreFailure([&] { notify(QStringLiteral("LedSize")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedPosX(qint32 x) {
-    m_ledPosX = x;
+    m_props.LedPosX = x;
     IgnoreFailure([&] { notify(QStringLiteral("LedPosX")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedPosY(qint32 y) {
-    m_ledPosY = y;
+    m_props.LedPosY = y;
     IgnoreFailure([&] { notify(QStringLiteral("LedPosY")); });
     Surface_Resize();
 }
@@ -290,71 +260,71 @@ void NumberLED::setLedPosY(qint32 y) {
 void NumberLED::setHSpace(qint32 space) {
     if (space < 0)
         return;
-    m_hSpace = space;
+    m_props.HSpace = space;
     IgnoreFailure([&] { notify(QStringLiteral("HSpace")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         Surface_Resize();
 }
 
 void NumberLED::setSegmentWidth(qint32 width) {
-    m_segmentWidth = width;
+    m_props.SegmentWidth = width;
     IgnoreFailure([&] { notify(QStringLiteral("SegmentWidth")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setSegmentSeparation(qint32 separation) {
-    m_segmentSeparation = separation;
+    m_props.SegmentSeparation = separation;
     IgnoreFailure([&] { notify(QStringLiteral("SegmentSeparation")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalSize(qint32 size) {
     if (size < 0)
         return;
-    m_decimalSize = size;
+    m_props.DecimalSize = size;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalSize")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalPosX(qint32 x) {
-    m_decimalPosX = x;
+    m_props.DecimalPosX = x;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalPosX")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalPosY(qint32 y) {
-    m_decimalPosY = y;
+    m_props.DecimalPosY = y;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalPosY")); });
-    if (m_adjustMode != 0)
+    if (m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setBorderWidth(qint32 width) {
     if (width < 0)
         return;
-    m_borderWidth = width;
+    m_props.BorderWidth = width;
     notify(QStringLiteral("BorderWidth"));
     redraw();
 }
 
 void NumberLED::setBorderColor(WinColor color) {
-    m_borderColor = color;
+    m_props.BorderColor = color;
     notify(QStringLiteral("BorderColor"));
     redraw();
 }
 
 void NumberLED::setBorderLight(WinColor color) {
-    m_borderLight = color;
+    m_props.BorderLight = color;
     notify(QStringLiteral("BorderLight"));
     redraw();
 }
 
 void NumberLED::setBorderShadow(WinColor color) {
-    m_borderShadow = color;
+    m_props.BorderShadow = color;
     notify(QStringLiteral("BorderShadow"));
     redraw();
 }
@@ -362,7 +332,7 @@ void NumberLED::setBorderShadow(WinColor color) {
 void NumberLED::setOutLineStyle(qint32 style) {
     if (style != 1 && style != 2)
         return;
-    m_outLineStyle = style;
+    m_props.OutLineStyle = style;
     notify(QStringLiteral("OutLineStyle"));
     redraw();
 }
@@ -370,7 +340,7 @@ void NumberLED::setOutLineStyle(qint32 style) {
 void NumberLED::setInLineStyle(qint32 style) {
     if (style != 1 && style != 2)
         return;
-    m_inLineStyle = style;
+    m_props.InLineStyle = style;
     notify(QStringLiteral("InLineStyle"));
     redraw();
 }
@@ -378,7 +348,7 @@ void NumberLED::setInLineStyle(qint32 style) {
 void NumberLED::setOutLineWidth(qint32 width) {
     if (width < 0)
         return;
-    m_outLineWidth = width;
+    m_props.OutLineWidth = width;
     notify(QStringLiteral("OutLineWidth"));
     redraw();
 }
@@ -386,7 +356,7 @@ void NumberLED::setOutLineWidth(qint32 width) {
 void NumberLED::setInLineWidth(qint32 width) {
     if (width < 0)
         return;
-    m_inLineWidth = width;
+    m_props.InLineWidth = width;
     notify(QStringLiteral("InLineWidth"));
     redraw();
 }
@@ -396,16 +366,16 @@ void NumberLED::setFontNum(qint32 count) {
         throw Error(QStringLiteral("Out of memory"));
     if (count > 0) {
         // A negative count stands for no fonts at all.
-        const qint32 from = std::max(m_fontNum, 0);
+        const qint32 from = std::max(m_props.FontNum, 0);
         m_fonts.resize(size_t(count));
         for (qint32 i = from; i < count; ++i)
             m_fonts[size_t(i)] = std::make_shared<QFont>(font());
     } else {
-        const qint32 held = std::min(m_fontNum, qint32(m_fonts.size()));
+        const qint32 held = std::min(m_props.FontNum, qint32(m_fonts.size()));
         for (qint32 i = 0; i < held; ++i)
             m_fonts[size_t(i)].reset();
     }
-    m_fontNum = count;
+    m_props.FontNum = count;
     notify(QStringLiteral("FontNum"));
     redraw();
 }
@@ -416,11 +386,11 @@ void NumberLED::setCaptionNum(qint32 count) {
     if (count > 0) {
         m_captions.resize(size_t(count));
     } else {
-        const qint32 held = std::min(m_captionNum, qint32(m_captions.size()));
+        const qint32 held = std::min(m_props.CaptionNum, qint32(m_captions.size()));
         for (qint32 i = 0; i < held; ++i)
             m_captions[size_t(i)].reset();
     }
-    m_captionNum = count;
+    m_props.CaptionNum = count;
     notify(QStringLiteral("CaptionNum"));
     redraw();
 }
@@ -440,13 +410,13 @@ CaptionPtr NumberLED::captionEntry(qint32 index) {
 }
 
 FontPtr NumberLED::Font(qint32 index) {
-    if (index < 0 || index >= m_fontNum || size_t(index) >= m_fonts.size())
+    if (index < 0 || index >= m_props.FontNum || size_t(index) >= m_fonts.size())
         return nullptr;
     return fontEntry(index);
 }
 
 void NumberLED::setFont(qint32 index, FontPtr font) {
-    if (index < 0 || index >= m_fontNum)
+    if (index < 0 || index >= m_props.FontNum)
         return;
     m_fonts[size_t(index)] = std::move(font);
     notify(QStringLiteral("Font") + QString::number(index));
@@ -460,7 +430,7 @@ CaptionPtr NumberLED::Caption(qint32 index) {
 }
 
 void NumberLED::setCaption(qint32 index, CaptionPtr caption) {
-    if (index < 0 || index >= m_captionNum)
+    if (index < 0 || index >= m_props.CaptionNum)
         return;
     m_captions[size_t(index)] = std::move(caption);
     notify(QStringLiteral("Caption"));
@@ -490,10 +460,71 @@ void NumberLED::setMouseIcon(const QPixmap &icon) {
     notify(QStringLiteral("MouseIcon"));
 }
 
-void NumberLED::setMousePointer(qint16 pointer) {
-    applyCursor(pointer);
-    m_mousePointer = pointer;
+void NumberLED::setMousePointer(qint32 pointer) {
+    if (pointer < std::numeric_limits<qint16>::min() ||
+        pointer > std::numeric_limits<qint16>::max())
+        throw OverflowError();
+    applyCursor(qint16(pointer));
+    m_mousePointer = qint16(pointer);
     notify(QStringLiteral("MousePointer"));
+}
+
+template <class T, class Setter>
+void NumberLED::writeFromMetaObject(const char *name, const T &value, Setter set) {
+    try {
+        (this->*set)(value);
+    } catch (const std::exception &error) {
+        qWarning().nospace() << "NumberLED::" << name << ": " << QVariant::fromValue(value)
+                             << " refused (" << error.what() << "), keeping " << property(name);
+    }
+}
+
+void NumberLED::metaBorderWidth(qint32 width) {
+    writeFromMetaObject("BorderWidth", width, &NumberLED::setBorderWidth);
+}
+
+void NumberLED::metaBorderColor(WinColor color) {
+    writeFromMetaObject("BorderColor", color, &NumberLED::setBorderColor);
+}
+
+void NumberLED::metaBorderLight(WinColor color) {
+    writeFromMetaObject("BorderLight", color, &NumberLED::setBorderLight);
+}
+
+void NumberLED::metaBorderShadow(WinColor color) {
+    writeFromMetaObject("BorderShadow", color, &NumberLED::setBorderShadow);
+}
+
+void NumberLED::metaOutLineStyle(qint32 style) {
+    writeFromMetaObject("OutLineStyle", style, &NumberLED::setOutLineStyle);
+}
+
+void NumberLED::metaInLineStyle(qint32 style) {
+    writeFromMetaObject("InLineStyle", style, &NumberLED::setInLineStyle);
+}
+
+void NumberLED::metaOutLineWidth(qint32 width) {
+    writeFromMetaObject("OutLineWidth", width, &NumberLED::setOutLineWidth);
+}
+
+void NumberLED::metaInLineWidth(qint32 width) {
+    writeFromMetaObject("InLineWidth", width, &NumberLED::setInLineWidth);
+}
+
+void NumberLED::metaFontNum(qint32 count) {
+    writeFromMetaObject("FontNum", count, &NumberLED::setFontNum);
+}
+
+void NumberLED::metaCaptionNum(qint32 count) {
+    writeFromMetaObject("CaptionNum", count, &NumberLED::setCaptionNum);
+}
+
+void NumberLED::metaMouseIcon(const QPixmap &icon) {
+    writeFromMetaObject("MouseIcon", icon, &NumberLED::setMouseIcon);
+}
+
+void NumberLED::metaMousePointer(qint32 pointer) {
+    writeFromMetaObject("MousePointer", pointer, &NumberLED::setMousePointer);
 }
 
 void NumberLED::applyCursor(qint16 pointer) {
@@ -517,55 +548,60 @@ void NumberLED::RunClock(bool mode) {
 
 LedStyle NumberLED::style() const {
     LedStyle style;
-    style.Mode = m_mode;
-    style.LedType = m_ledType;
-    style.Italic = m_italic;
-    style.AdjustMode = m_adjustMode;
-    style.SegmentWidth = m_segmentWidth;
-    style.SegmentSeparation = m_segmentSeparation;
-    style.ItalicAngle = m_italicAngle;
-    style.HSpace = m_hSpace;
-    style.DecimalSize = m_decimalSize;
-    style.DecimalPosX = m_decimalPosX;
-    style.DecimalPosY = m_decimalPosY;
-    style.LedPosX = m_ledPosX;
-    style.LedPosY = m_ledPosY;
-    style.PlusMinuMode = m_plusMinuMode;
-    style.Value = m_value;
-    style.LedOffColor = m_ledOffColor;
+    style.Mode = m_props.Mode;
+    style.LedType = m_props.LedType;
+    style.Italic = m_props.Italic;
+    style.AdjustMode = m_props.AdjustMode;
+    style.SegmentWidth = m_props.SegmentWidth;
+    style.SegmentSeparation = m_props.SegmentSeparation;
+    style.ItalicAngle = m_props.ItalicAngle;
+    style.HSpace = m_props.HSpace;
+    style.DecimalSize = m_props.DecimalSize;
+    style.DecimalPosX = m_props.DecimalPosX;
+    style.DecimalPosY = m_props.DecimalPosY;
+    style.LedPosX = m_props.LedPosX;
+    style.LedPosY = m_props.LedPosY;
+    style.PlusMinuMode = m_props.PlusMinuMode;
+    style.Value = m_props.Value;
+    style.LedOffColor = m_props.LedOffColor;
     style.LitColor = m_litColor;
     return style;
 }
 
 CellLayout NumberLED::cellLayout() const {
-    return {m_mode,    m_timePatten, m_ledBitNum, m_ledSize,     m_ledPosX,
-            m_ledPosY, m_adjustMode, m_hSpace,    m_plusMinuMode};
+    return {m_props.Mode,       m_props.TimePatten, m_props.LEDBitNum,
+            m_props.LedSize,    m_props.LedPosX,    m_props.LedPosY,
+            m_props.AdjustMode, m_props.HSpace,     m_props.PlusMinuMode};
 }
 
 void NumberLED::Surface_Resize() {
     // The state before any property is set or loaded draws nothing.
-    if (m_ledBitNum == 0)
+    if (m_props.LEDBitNum == 0)
         return;
     IgnoreFailure([&] { m_cells = LayoutCells(cellLayout()); });
-    IgnoreFailure([&] { RedrawControl(m_ledOnColor); });
+    IgnoreFailure([&] { RedrawControl(m_props.LedOnColor); });
 }
 
 void NumberLED::RedrawControl(WinColor color) {
     m_surface.Clear();
     m_litColor = color;
-    if (m_mode == 0)
-        m_alphaText = FormatClockText(m_timePatten, QDate::currentDate(), QTime::currentTime());
-    else if (m_mode == 1)
-        m_alphaText = FormatNumberText(m_value, m_decimalNum, m_leadingZeros, m_plusMinuMode,
-                                       int(m_cells.size()));
-    DrawTextRow(m_surface, m_cells, m_alphaText, style());
+    if (m_props.Mode == 0) {
+        // The date first, then the time, each read once.
+        const QDate date = m_clock.date();
+        const QTime time = m_clock.time();
+        m_props.AlphaText = FormatClockText(m_props.TimePatten, date, time);
+    } else if (m_props.Mode == 1)
+        m_props.AlphaText =
+            FormatNumberText(m_props.Value, m_props.DecimalNum, m_props.LeadingZeros,
+                             m_props.PlusMinuMode, int(m_cells.size()));
+    DrawTextRow(m_surface, m_cells, m_props.AlphaText, style());
     DrawCaptions();
-    DrawFrame(m_inLineStyle, m_outLineStyle);
+    DrawFrame(m_props.InLineStyle, m_props.OutLineStyle);
     m_surface.Refresh();
 }
 
 void NumberLED::DrawCaptions() {
-    const qint32 count = std::min(m_captionNum, qint32(m_captions.size()));
+    const qint32 count = std::min(m_props.CaptionNum, qint32(m_captions.size()));
     for (qint32 i = 0; i < count; ++i) {
         const CaptionPtr caption = captionEntry(i);
         // A caption naming no font is drawn in font 0 rather than lost.
@@ -583,10 +619,10 @@ void NumberLED::DrawFrame(qint32 inLineStyle, qint32 outLineStyle) {
     const QSize size = m_surface.size();
     m_surface.setPenVisible(false);
     m_surface.setPenWidth(1);
-    const FrameColors colors{m_borderColor, m_borderLight, m_borderShadow};
+    const FrameColors colors{m_props.BorderColor, m_props.BorderLight, m_props.BorderShadow};
     for (const FramePiece &piece :
-         FramePolygons(size.width(), size.height(), m_outLineWidth, m_borderWidth, m_inLineWidth,
-                       inLineStyle, outLineStyle, colors)) {
+         FramePolygons(size.width(), size.height(), m_props.OutLineWidth, m_props.BorderWidth,
+                       m_props.InLineWidth, inLineStyle, outLineStyle, colors)) {
         m_surface.setFillColor(piece.color);
         m_surface.Polygon(piece.points.data(), int(piece.points.size()));
     }
@@ -594,156 +630,204 @@ void NumberLED::DrawFrame(qint32 inLineStyle, qint32 outLineStyle) {
 }
 
 void NumberLED::timFlash_Timer() {
-    m_flashColor = m_flashColor == m_ledOnColor ? m_ledOffColor : m_ledOnColor;
+    m_flashColor = m_flashColor == m_props.LedOnColor ? m_props.LedOffColor : m_props.LedOnColor;
     IgnoreFailure([&] { RedrawControl(m_flashColor); });
 }
 
 void NumberLED::timClock_Timer() {
-    IgnoreFailure([&] { RedrawControl(m_ledOnColor); });
+    IgnoreFailure([&] { RedrawControl(m_props.LedOnColor); });
 }
+
+// The keys of the property bag in the order they are saved. Each entry's
+// default is what a new instance holds, and its type is the form the bag
+// keeps; the font and caption keys go between these and PointerEntries.
+const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
+    const LedProperties &defaults = LedDefaults();
+    const auto field = [](const char *key, auto member) {
+        return BagEntry{
+            QString::fromLatin1(key), QVariant::fromValue(LedDefaults().*member),
+            [member](const NumberLED &led) { return QVariant::fromValue(led.m_props.*member); },
+            [member](NumberLED &led, const QVariant &value) {
+                using T = std::remove_reference_t<decltype(led.m_props.*member)>;
+                led.m_props.*member = value.value<T>();
+            }};
+    };
+    static const std::vector<BagEntry> entries{
+        {QStringLiteral("BackPicture"), QImage(),
+         [](const NumberLED &led) { return QVariant(led.m_surface.backPicture()); },
+         [](NumberLED &led, const QVariant &value) {
+             led.m_surface.setBackPicture(value.value<QImage>());
+         }},
+        {QStringLiteral("BackColor"), Bag(WinColor(0)),
+         [](const NumberLED &led) { return Bag(led.m_surface.backColor()); },
+         [](NumberLED &led, const QVariant &value) {
+             led.m_surface.setBackColor(value.value<WinColor>());
+         }},
+        {QStringLiteral("Enabled"), Bag(true),
+         [](const NumberLED &led) { return Bag(led.Enabled()); },
+         [](NumberLED &led, const QVariant &value) { led.QWidget::setEnabled(value.toBool()); }},
+        field("Mode", &LedProperties::Mode),
+        field("TimePatten", &LedProperties::TimePatten),
+        field("DecimalNum", &LedProperties::DecimalNum),
+        // A negative count cannot be laid out and an absurd one would exhaust
+        // the memory: such a count is refused like a value that does not convert.
+        {QStringLiteral("LEDBitNum"), Bag(defaults.LEDBitNum),
+         [](const NumberLED &led) { return Bag(led.m_props.LEDBitNum); },
+         [](NumberLED &led, const QVariant &value) {
+             const qint32 count = value.value<qint32>();
+             if (count >= 0 && count <= MaxCellCount)
+                 led.m_props.LEDBitNum = count;
+         }},
+        field("Value", &LedProperties::Value),
+        field("Italic", &LedProperties::Italic),
+        field("LedType", &LedProperties::LedType),
+        field("LedOffColor", &LedProperties::LedOffColor),
+        field("LedOnColor", &LedProperties::LedOnColor),
+        field("AlphaText", &LedProperties::AlphaText),
+        {QStringLiteral("FlashRate"), Bag(qint32(FlashIntervalWhenCreated)),
+         [](const NumberLED &led) { return Bag(qint32(led.m_timFlash.interval())); },
+         [](NumberLED &led, const QVariant &value) {
+             led.m_timFlash.setInterval(value.value<qint32>());
+         }},
+        field("FlashEnabled", &LedProperties::FlashEnabled),
+        field("LeadingZeros", &LedProperties::LeadingZeros),
+        field("PlusMinuMode", &LedProperties::PlusMinuMode),
+        field("AdjustMode", &LedProperties::AdjustMode),
+        field("LedSize", &LedProperties::LedSize),
+        field("LedPosX", &LedProperties::LedPosX),
+        field("LedPosY", &LedProperties::LedPosY),
+        field("SegmentWidth", &LedProperties::SegmentWidth),
+        field("SegmentSeparation", &LedProperties::SegmentSeparation),
+        field("HSpace", &LedProperties::HSpace),
+        field("DecimalSize", &LedProperties::DecimalSize),
+        field("DecimalPosX", &LedProperties::DecimalPosX),
+        field("DecimalPosY", &LedProperties::DecimalPosY),
+        field("ItalicAngle", &LedProperties::ItalicAngle),
+        field("BorderWidth", &LedProperties::BorderWidth),
+        field("BorderColor", &LedProperties::BorderColor),
+        field("BorderLight", &LedProperties::BorderLight),
+        field("BorderShadow", &LedProperties::BorderShadow),
+        field("InLineStyle", &LedProperties::InLineStyle),
+        field("OutLineStyle", &LedProperties::OutLineStyle),
+        field("OutLineWidth", &LedProperties::OutLineWidth),
+        field("InLineWidth", &LedProperties::InLineWidth),
+        // The counts are loaded with the lists they size.
+        {QStringLiteral("FontNum"), Bag(defaults.FontNum),
+         [](const NumberLED &led) { return Bag(led.m_props.FontNum); }, nullptr},
+        {QStringLiteral("CaptionNum"), Bag(defaults.CaptionNum),
+         [](const NumberLED &led) { return Bag(led.m_props.CaptionNum); }, nullptr},
+    };
+    return entries;
+}
+
+const std::vector<NumberLED::BagEntry> &NumberLED::PointerEntries() {
+    static const std::vector<BagEntry> entries{
+        {QStringLiteral("MouseIcon"), QImage(),
+         [](const NumberLED &led) { return QVariant(led.m_mouseIcon.toImage()); },
+         [](NumberLED &led, const QVariant &value) {
+             led.m_mouseIcon = QPixmap::fromImage(value.value<QImage>());
+         }},
+        {QStringLiteral("MousePointer"), Bag(qint16(0)),
+         [](const NumberLED &led) { return Bag(led.m_mousePointer); },
+         [](NumberLED &led, const QVariant &value) {
+             const qint16 pointer = value.value<qint16>();
+             led.applyCursor(pointer);
+             led.m_mousePointer = pointer;
+         }},
+    };
+    return entries;
+}
+
+namespace {
+
+// The five keys of caption i are these names followed by i; their defaults
+// are the bag's, not the values of a new caption.
+struct CaptionEntry {
+    QString key;
+    QVariant byDefault;
+    QVariant (*read)(const Caption &);
+    void (*load)(Caption &, const QVariant &);
+};
+
+const std::array<CaptionEntry, 5> &CaptionEntries() {
+    static const std::array<CaptionEntry, 5> entries{{
+        {QStringLiteral("CaptionText"), QString(),
+         [](const Caption &caption) { return QVariant(caption.Text()); },
+         [](Caption &caption, const QVariant &value) { caption.setText(value.toString()); }},
+        {QStringLiteral("CaptionFontID"), Bag(qint32(0)),
+         [](const Caption &caption) { return Bag(caption.FontID()); },
+         [](Caption &caption, const QVariant &value) { caption.setFontID(value.value<qint32>()); }},
+        {QStringLiteral("CaptionX"), Bag(0.0f),
+         [](const Caption &caption) { return Bag(caption.X()); },
+         [](Caption &caption, const QVariant &value) { caption.setX(value.value<float>()); }},
+        {QStringLiteral("CaptionY"), Bag(0.0f),
+         [](const Caption &caption) { return Bag(caption.Y()); },
+         [](Caption &caption, const QVariant &value) { caption.setY(value.value<float>()); }},
+        {QStringLiteral("CaptionColor"), Bag(WinColor(0)),
+         [](const Caption &caption) { return Bag(caption.Color()); },
+         [](Caption &caption, const QVariant &value) {
+             caption.setColor(value.value<WinColor>());
+         }},
+    }};
+    return entries;
+}
+
+} // namespace
 
 void NumberLED::Save(PropertyBag &bag) {
     const auto put = [&](const QString &key, const QVariant &value, const QVariant &byDefault) {
         IgnoreFailure([&] { bag.WriteProperty(key, value, byDefault); });
     };
-    put(QStringLiteral("BackPicture"), m_surface.backPicture(), QImage());
-    put(QStringLiteral("BackColor"), Bag(m_surface.backColor()), Bag(WinColor(0)));
-    put(QStringLiteral("Enabled"), Bag(Enabled()), Bag(true));
-    put(QStringLiteral("Mode"), Bag(m_mode), Bag(qint32(2)));
-    put(QStringLiteral("TimePatten"), Bag(m_timePatten), Bag(qint32(0)));
-    put(QStringLiteral("DecimalNum"), Bag(m_decimalNum), Bag(qint32(1)));
-    put(QStringLiteral("LEDBitNum"), Bag(m_ledBitNum), Bag(qint32(7)));
-    put(QStringLiteral("Value"), Bag(m_value), Bag(0.0f));
-    put(QStringLiteral("Italic"), Bag(m_italic), Bag(false));
-    put(QStringLiteral("LedType"), Bag(m_ledType), Bag(qint32(1)));
-    put(QStringLiteral("LedOffColor"), Bag(m_ledOffColor), Bag(WinColor(0xFF0000)));
-    put(QStringLiteral("LedOnColor"), Bag(m_ledOnColor), Bag(WinColor(0x00FFFF)));
-    put(QStringLiteral("AlphaText"), Bag(m_alphaText), Bag(QStringLiteral("qelvora")));
-    put(QStringLiteral("FlashRate"), Bag(qint32(m_timFlash.interval())), Bag(qint32(500)));
-    put(QStringLiteral("FlashEnabled"), Bag(m_flashEnabled), Bag(false));
-    put(QStringLiteral("LeadingZeros"), Bag(m_leadingZeros), Bag(false));
-    put(QStringLiteral("PlusMinuMode"), Bag(m_plusMinuMode), Bag(qint32(0)));
-    put(QStringLiteral("AdjustMode"), Bag(m_adjustMode), Bag(qint32(1)));
-    put(QStringLiteral("LedSize"), Bag(m_ledSize), Bag(qint32(60)));
-    put(QStringLiteral("LedPosX"), Bag(m_ledPosX), Bag(qint32(10)));
-    put(QStringLiteral("LedPosY"), Bag(m_ledPosY), Bag(qint32(10)));
-    put(QStringLiteral("SegmentWidth"), Bag(m_segmentWidth), Bag(qint32(8)));
-    put(QStringLiteral("SegmentSeparation"), Bag(m_segmentSeparation), Bag(qint32(2)));
-    put(QStringLiteral("HSpace"), Bag(m_hSpace), Bag(qint32(14)));
-    put(QStringLiteral("DecimalSize"), Bag(m_decimalSize), Bag(qint32(10)));
-    put(QStringLiteral("DecimalPosX"), Bag(m_decimalPosX), Bag(qint32(0)));
-    put(QStringLiteral("DecimalPosY"), Bag(m_decimalPosY), Bag(qint32(0)));
-    put(QStringLiteral("ItalicAngle"), Bag(m_italicAngle), Bag(qint32(86)));
-    put(QStringLiteral("BorderWidth"), Bag(m_borderWidth), Bag(qint32(1)));
-    put(QStringLiteral("BorderColor"), Bag(m_borderColor), Bag(WinColor(0x8000000F)));
-    put(QStringLiteral("BorderLight"), Bag(m_borderLight), Bag(WinColor(0xFFFFFF)));
-    put(QStringLiteral("BorderShadow"), Bag(m_borderShadow), Bag(WinColor(0x80000010)));
-    put(QStringLiteral("InLineStyle"), Bag(m_inLineStyle), Bag(qint32(2)));
-    put(QStringLiteral("OutLineStyle"), Bag(m_outLineStyle), Bag(qint32(1)));
-    put(QStringLiteral("OutLineWidth"), Bag(m_outLineWidth), Bag(qint32(2)));
-    put(QStringLiteral("InLineWidth"), Bag(m_inLineWidth), Bag(qint32(3)));
-    put(QStringLiteral("FontNum"), Bag(m_fontNum), Bag(qint32(1)));
-    put(QStringLiteral("CaptionNum"), Bag(m_captionNum), Bag(qint32(0)));
+    for (const BagEntry &entry : PropertyEntries())
+        put(entry.key, entry.read(*this), entry.byDefault);
     const QFont ambient = font();
-    for (qint32 i = 0; i < m_fontNum && size_t(i) < m_fonts.size(); ++i)
+    for (qint32 i = 0; i < m_props.FontNum && size_t(i) < m_fonts.size(); ++i)
         put(QStringLiteral("Font") + QString::number(i), *fontEntry(i), ambient);
-    for (qint32 i = 0; i < m_captionNum && size_t(i) < m_captions.size(); ++i) {
+    for (qint32 i = 0; i < m_props.CaptionNum && size_t(i) < m_captions.size(); ++i) {
         const CaptionPtr caption = captionEntry(i);
         const QString n = QString::number(i);
-        put(QStringLiteral("CaptionText") + n, caption->Text(), QString());
-        put(QStringLiteral("CaptionFontID") + n, Bag(caption->FontID()), Bag(qint32(0)));
-        put(QStringLiteral("CaptionX") + n, Bag(caption->X()), Bag(0.0f));
-        put(QStringLiteral("CaptionY") + n, Bag(caption->Y()), Bag(0.0f));
-        put(QStringLiteral("CaptionColor") + n, Bag(caption->Color()), Bag(WinColor(0)));
+        for (const CaptionEntry &entry : CaptionEntries())
+            put(entry.key + n, entry.read(*caption), entry.byDefault);
     }
-    put(QStringLiteral("MouseIcon"), m_mouseIcon.toImage(), QImage());
-    put(QStringLiteral("MousePointer"), Bag(m_mousePointer), Bag(qint16(0)));
+    for (const BagEntry &entry : PointerEntries())
+        put(entry.key, entry.read(*this), entry.byDefault);
 }
 
 void NumberLED::Load(PropertyBag &bag) {
-    const auto read = [&](const QString &key, auto byDefault) {
-        return bag.ReadProperty(key, Bag(byDefault)).template value<decltype(byDefault)>();
+    // Each key is its own step: one that fails leaves its field as it was.
+    // No guard of the setters applies; stored values are taken as they are.
+    const auto load = [&](const BagEntry &entry) {
+        if (entry.load)
+            IgnoreFailure([&] { entry.load(*this, bag.ReadProperty(entry.key, entry.byDefault)); });
     };
-
-    IgnoreFailure([&] { m_surface.setBackPicture(read(QStringLiteral("BackPicture"), QImage())); });
-    IgnoreFailure([&] { m_surface.setBackColor(read(QStringLiteral("BackColor"), WinColor(0))); });
-    IgnoreFailure([&] { QWidget::setEnabled(read(QStringLiteral("Enabled"), true)); });
-
-    // Each read is its own step: one that fails leaves its field as it was.
-    const auto field = [&](const QString &key, auto &member, auto byDefault) {
-        IgnoreFailure([&] { member = read(key, byDefault); });
-    };
-    field(QStringLiteral("Mode"), m_mode, qint32(2));
-    field(QStringLiteral("TimePatten"), m_timePatten, qint32(0));
-    field(QStringLiteral("DecimalNum"), m_decimalNum, qint32(1));
-    // A negative count cannot be laid out and an absurd one would exhaust
-    // the memory: such a count is refused like a value that does not convert.
-    IgnoreFailure([&] {
-        const qint32 count = read(QStringLiteral("LEDBitNum"), qint32(7));
-        if (count >= 0 && count <= MaxCellCount)
-            m_ledBitNum = count;
-    });
-    field(QStringLiteral("Value"), m_value, 0.0f);
-    field(QStringLiteral("Italic"), m_italic, false);
-    field(QStringLiteral("LedType"), m_ledType, qint32(1));
-    field(QStringLiteral("LedOffColor"), m_ledOffColor, WinColor(0xFF0000));
-    field(QStringLiteral("LedOnColor"), m_ledOnColor, WinColor(0x00FFFF));
-    field(QStringLiteral("AlphaText"), m_alphaText, QStringLiteral("qelvora"));
-    IgnoreFailure([&] { m_timFlash.setInterval(read(QStringLiteral("FlashRate"), qint32(500))); });
-    field(QStringLiteral("FlashEnabled"), m_flashEnabled, false);
-    field(QStringLiteral("LeadingZeros"), m_leadingZeros, false);
-    field(QStringLiteral("PlusMinuMode"), m_plusMinuMode, qint32(0));
-    field(QStringLiteral("AdjustMode"), m_adjustMode, qint32(1));
-    field(QStringLiteral("LedSize"), m_ledSize, qint32(60));
-    field(QStringLiteral("LedPosX"), m_ledPosX, qint32(10));
-    field(QStringLiteral("LedPosY"), m_ledPosY, qint32(10));
-    field(QStringLiteral("SegmentWidth"), m_segmentWidth, qint32(8));
-    field(QStringLiteral("SegmentSeparation"), m_segmentSeparation, qint32(2));
-    field(QStringLiteral("HSpace"), m_hSpace, qint32(14));
-    field(QStringLiteral("DecimalSize"), m_decimalSize, qint32(10));
-    field(QStringLiteral("DecimalPosX"), m_decimalPosX, qint32(0));
-    field(QStringLiteral("DecimalPosY"), m_decimalPosY, qint32(0));
-    field(QStringLiteral("ItalicAngle"), m_italicAngle, qint32(86));
-    field(QStringLiteral("BorderWidth"), m_borderWidth, qint32(1));
-    field(QStringLiteral("BorderColor"), m_borderColor, WinColor(0x8000000F));
-    field(QStringLiteral("BorderLight"), m_borderLight, WinColor(0xFFFFFF));
-    field(QStringLiteral("BorderShadow"), m_borderShadow, WinColor(0x80000010));
-    field(QStringLiteral("InLineStyle"), m_inLineStyle, qint32(2));
-    field(QStringLiteral("OutLineStyle"), m_outLineStyle, qint32(1));
-    field(QStringLiteral("OutLineWidth"), m_outLineWidth, qint32(2));
-    field(QStringLiteral("InLineWidth"), m_inLineWidth, qint32(3));
-
-    IgnoreFailure(
-        [&] { m_mouseIcon = QPixmap::fromImage(read(QStringLiteral("MouseIcon"), QImage())); });
-    IgnoreFailure([&] {
-        const qint16 pointer = read(QStringLiteral("MousePointer"), qint16(0));
-        applyCursor(pointer);
-        m_mousePointer = pointer;
-    });
-
+    for (const BagEntry &entry : PropertyEntries())
+        load(entry);
+    for (const BagEntry &entry : PointerEntries())
+        load(entry);
     loadFonts(bag);
     loadCaptions(bag);
 
-    IgnoreFailure([&] { m_timClock.setEnabled(m_mode == 0 && m_runMode); });
+    IgnoreFailure([&] { m_timClock.setEnabled(m_props.Mode == 0 && m_runMode); });
     if (m_runMode)
-        IgnoreFailure([&] { m_timFlash.setEnabled(m_flashEnabled); });
+        IgnoreFailure([&] { m_timFlash.setEnabled(m_props.FlashEnabled); });
     Surface_Resize();
 }
 
 void NumberLED::loadFonts(PropertyBag &bag) {
     qint32 count = 0;
     try {
-        count = bag.ReadProperty(QStringLiteral("FontNum"), Bag(qint32(1))).value<qint32>();
+        count =
+            bag.ReadProperty(QStringLiteral("FontNum"), Bag(LedDefaults().FontNum)).value<qint32>();
     } catch (const std::exception &) {
         return;
     }
     // No fonts to size: the count is taken, the entries stay as they are.
     if (count <= 0 || count > MaxListSize) {
         if (count <= 0)
-            m_fontNum = count;
+            m_props.FontNum = count;
         return;
     }
-    m_fontNum = count;
+    m_props.FontNum = count;
     m_fonts.resize(size_t(count));
     const QFont ambient = font();
     for (qint32 i = 0; i < count; ++i) {
@@ -758,29 +842,23 @@ void NumberLED::loadFonts(PropertyBag &bag) {
 void NumberLED::loadCaptions(PropertyBag &bag) {
     qint32 count = 0;
     try {
-        count = bag.ReadProperty(QStringLiteral("CaptionNum"), Bag(qint32(0))).value<qint32>();
+        count = bag.ReadProperty(QStringLiteral("CaptionNum"), Bag(LedDefaults().CaptionNum))
+                    .value<qint32>();
     } catch (const std::exception &) {
         return;
     }
     if (count > MaxListSize)
         return;
-    m_captionNum = count;
+    m_props.CaptionNum = count;
     if (count <= 0)
         return;
     m_captions.resize(size_t(count));
     for (qint32 i = 0; i < count; ++i) {
         const CaptionPtr caption = captionEntry(i);
         const QString n = QString::number(i);
-        const auto read = [&](const QString &key, auto byDefault) {
-            return bag.ReadProperty(key + n, Bag(byDefault)).template value<decltype(byDefault)>();
-        };
-        IgnoreFailure([&] { caption->setText(read(QStringLiteral("CaptionText"), QString())); });
-        IgnoreFailure(
-            [&] { caption->setFontID(read(QStringLiteral("CaptionFontID"), qint32(0))); });
-        IgnoreFailure([&] { caption->setX(read(QStringLiteral("CaptionX"), 0.0f)); });
-        IgnoreFailure([&] { caption->setY(read(QStringLiteral("CaptionY"), 0.0f)); });
-        IgnoreFailure(
-            [&] { caption->setColor(read(QStringLiteral("CaptionColor"), WinColor(0))); });
+        for (const CaptionEntry &entry : CaptionEntries())
+            IgnoreFailure(
+                [&] { entry.load(*caption, bag.ReadProperty(entry.key + n, entry.byDefault)); });
     }
 }
 

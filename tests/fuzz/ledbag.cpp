@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static char *argv[] = {name, nullptr};
     static QApplication *app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's warnings about damaged fonts and pictures would only slow the runs.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return new QApplication(argc, argv);
     }();
     static QTemporaryDir dir;

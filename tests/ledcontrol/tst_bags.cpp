@@ -168,6 +168,27 @@ private slots:
                  QStringList({"mode", "Italic", "LedOnColor", "AlphaText", "CaptionText0"}));
     }
 
+    // A stored empty text is a text, not a missing key.
+    void iniBagReadsEmptyTexts_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("quoted") << QByteArray("AlphaText=\"\"");
+        QTest::newRow("quoted with blanks") << QByteArray("AlphaText = \"\"  ");
+        QTest::newRow("bare") << QByteArray("AlphaText=");
+        QTest::newRow("blanks only") << QByteArray("AlphaText=   ");
+    }
+    void iniBagReadsEmptyTexts() {
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.ini");
+        WriteAll(path, "[NumberLED]\n" + line + '\n');
+        IniBag bag(path);
+        QVERIFY(bag.load());
+        const QVariant text = bag.ReadProperty("AlphaText", QStringLiteral("qelvora"));
+        QCOMPARE(text.metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(text.toString(), QString(""));
+        QVERIFY(!bag.text("AlphaText").isNull());
+    }
+
     void iniBagStringsSurviveTheLine_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("blanks at the ends") << " a b ";
@@ -200,6 +221,50 @@ private slots:
         QVERIFY(bag.save());
         QCOMPARE(ReadAll(path), QByteArray("[Setting]\r\nPort=4\r\n\r\n[NumberLED]\r\n; keep me\r\n"
                                            "mode=0\r\nLedPosX=3\r\n\r\n[Other]\r\nKey=\xe9\r\n"));
+    }
+
+    // Reads go through an index of the section made once per load; writes
+    // that add, change and remove lines must keep it true, with other
+    // sections around and a key written twice by hand.
+    void iniBagReadsBackEveryWrite() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("index.ini");
+        WriteAll(path, "[A]\nMode=7\n[NumberLED]\nMode=1\nmode=5\n\n[B]\nLedSize=9\n");
+        IniBag bag(path);
+        QVERIFY(bag.load());
+        QCOMPARE(bag.ReadProperty("MODE", 2), QVariant(1));
+        QCOMPARE(bag.ReadProperty("LedSize", 60), QVariant(60));
+        bag.WriteProperty("LedSize", 30, 60);
+        bag.WriteProperty("LedPosX", 4, 10);
+        QCOMPARE(bag.ReadProperty("LedSize", 60), QVariant(30));
+        QCOMPARE(bag.ReadProperty("Mode", 2), QVariant(1));
+        // Removing the first Mode uncovers the second.
+        bag.WriteProperty("Mode", 2, 2);
+        QCOMPARE(bag.ReadProperty("Mode", 2), QVariant(5));
+        QCOMPARE(bag.ReadProperty("LedPosX", 10), QVariant(4));
+        bag.WriteProperty("ledsize", 31, 60);
+        QCOMPARE(bag.ReadProperty("LedSize", 60), QVariant(31));
+        bag.WriteProperty("LedSize", 60, 60);
+        QCOMPARE(bag.ReadProperty("LedSize", 60), QVariant(60));
+        bag.WriteProperty("HSpace", 3, 14);
+        QCOMPARE(bag.keys(), QStringList({"mode", "LedPosX", "HSpace"}));
+        QVERIFY(bag.save());
+        QCOMPARE(ReadAll(path), QByteArray("[A]\nMode=7\n[NumberLED]\nmode=5\nLedPosX=4\n"
+                                           "HSpace=3\n\n[B]\nLedSize=9\n"));
+    }
+
+    void memoryBagReadsBackEveryWrite() {
+        MemoryBag bag;
+        for (int i = 0; i < 5; ++i)
+            bag.WriteProperty(QString("K%1").arg(i), i + 1, 0);
+        bag.WriteProperty("K1", 0, 0);
+        bag.WriteProperty("K3", 40, 0);
+        bag.WriteProperty("K1", 10, 0);
+        QCOMPARE(bag.keys(), QStringList({"K0", "K2", "K3", "K4", "K1"}));
+        const QList<int> expected{1, 10, 3, 40, 5};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(bag.ReadProperty(QString("K%1").arg(i), -1), QVariant(expected[i]));
+        QVERIFY(!bag.contains("K5"));
     }
 
     void iniBagAddsItsSectionAtTheEnd() {

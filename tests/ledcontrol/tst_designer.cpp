@@ -1,10 +1,13 @@
+#include "ledtestsupport.h"
 #include "numberled.h"
 #include "numberledplugin.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QMetaProperty>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUiLoader>
 #include <QtDesigner/QDesignerFormEditorInterface>
@@ -104,7 +107,7 @@ private slots:
         QFETCH(QVariant, expected);
         auto *led = m_form->findChild<QWidget *>(QStringLiteral("number"));
         QVERIFY(led);
-        QCOMPARE(led->property(qPrintable(property)), expected);
+        QCOMPARE(PlainValue(led->property(qPrintable(property))), expected);
     }
 
     // A program loading a form at run time wants a working clock; Designer,
@@ -133,6 +136,45 @@ private slots:
         QCOMPARE(clock->runMode(), !inDesigner);
         QCOMPARE(clock->clockRunning(), !inDesigner);
         QCOMPARE(clock->flashRunning(), !inDesigner);
+    }
+
+    // Values the control refuses reach it through Qt's property system: the
+    // form loads, each control keeps its old value and says why.
+    void formWithRefusedValuesLoads() {
+        QByteArray xml = R"(<ui version="4.0"><class>Form</class>
+ <widget class="QWidget" name="Form">
+  <widget class="Tarvelink::NumberLED" name="pointer">
+   <property name="MousePointer"><number>50</number></property>
+  </widget>
+  <widget class="Tarvelink::NumberLED" name="fonts">
+   <property name="FontNum"><number>20000</number></property>
+  </widget>
+  <widget class="Tarvelink::NumberLED" name="captions">
+   <property name="CaptionNum"><number>20000</number></property>
+  </widget>
+ </widget>
+</ui>)";
+        QBuffer buffer(&xml);
+        for (const char *property : {"MousePointer", "FontNum", "CaptionNum"})
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral("^NumberLED::%1: .* refused").arg(property)));
+        std::unique_ptr<QWidget> form = LoadWithModule(buffer);
+        QVERIFY(form);
+        const auto led = [&](const char *name) {
+            return form->findChild<QWidget *>(QLatin1String(name));
+        };
+        QVERIFY(led("pointer") && led("fonts") && led("captions"));
+        QCOMPARE(led("pointer")->property("MousePointer"), QVariant(0));
+        QCOMPARE(led("fonts")->property("FontNum"), QVariant(1));
+        QCOMPARE(led("captions")->property("CaptionNum"), QVariant(0));
+    }
+
+    // Designer edits only properties of the types it knows.
+    void propertiesHaveTypesDesignerEdits() {
+        const QMetaObject &meta = NumberLED::staticMetaObject;
+        const QMetaProperty pointer = meta.property(meta.indexOfProperty("MousePointer"));
+        QCOMPARE(pointer.metaType(), QMetaType::fromType<int>());
     }
 
 private:

@@ -1,7 +1,10 @@
 #include "errors.h"
+#include "ledtestsupport.h"
+#include "memorybag.h"
 #include "numberled.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,7 +53,10 @@ private slots:
         QVERIFY(led.Enabled());
         QVERIFY(!led.clockRunning());
         QVERIFY(!led.flashRunning());
-        // The first layout has run: seven cells, drawn once.
+        // Creation neither lays out nor draws; the first Resize does both.
+        QVERIFY(led.DigitCells().empty());
+        QCOMPARE(led.surface().refreshCount(), 0);
+        FirstResize(led);
         QCOMPARE(led.DigitCells().size(), size_t(7));
         QCOMPARE(led.DigitCells()[1].Left, 59);
         QCOMPARE(led.surface().refreshCount(), 1);
@@ -197,7 +203,7 @@ private slots:
 
         QVERIFY(led.setProperty(property.toLatin1(), value));
 
-        QCOMPARE(led.property(property.toLatin1()), stored);
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), stored);
         if (notified.isEmpty()) {
             QCOMPARE(spy.count(), 0);
         } else {
@@ -209,6 +215,31 @@ private slots:
             QCOMPARE(CellRects(led), cells);
         if (effect == Relayout)
             QVERIFY(CellRects(led) != cells);
+    }
+
+    // Designer and .ui files name the modes and styles.
+    void enumPropertiesTakeTheirNames_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::newRow("clock") << "Mode"
+                               << "ClockMode" << 0;
+        QTest::newRow("number") << "Mode"
+                                << "NumberMode" << 1;
+        QTest::newRow("hexagons") << "LedType"
+                                  << "HexagonSegments" << 0;
+        QTest::newRow("derived geometry") << "AdjustMode"
+                                          << "DerivedGeometry" << 0;
+    }
+    void enumPropertiesTakeTheirNames() {
+        QFETCH(QString, property);
+        QFETCH(QString, name);
+        QFETCH(int, value);
+        NumberLED led;
+        const QMetaObject &meta = NumberLED::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty(property.toLatin1())).isEnumType());
+        QVERIFY(led.setProperty(property.toLatin1(), name));
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), QVariant(value));
     }
 
     void ledBitNumPullsDecimalNumBelowIt() {
@@ -241,6 +272,30 @@ private slots:
         QVERIFY(led.Italic());
     }
 
+    // Only the bevel style 1 refuses a slant; a loaded style such as 5 draws
+    // as bevels but does not guard Italic.
+    void italicGuardIsLedTypeOne_data() {
+        QTest::addColumn<int>("ledType");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("hexagons") << 0 << true;
+        QTest::newRow("bevels") << 1 << false;
+        QTest::newRow("loaded 5") << 5 << true;
+        QTest::newRow("loaded -1") << -1 << true;
+    }
+    void italicGuardIsLedTypeOne() {
+        QFETCH(int, ledType);
+        QFETCH(bool, accepted);
+        MemoryBag bag;
+        bag.WriteProperty("LedType", ledType, 1);
+        NumberLED led;
+        led.Load(bag);
+        QCOMPARE(led.LedType(), ledType);
+        QSignalSpy spy(&led, &NumberLED::propertyChanged);
+        led.setItalic(true);
+        QCOMPARE(led.Italic(), accepted);
+        QCOMPARE(spy.count(), accepted ? 1 : 0);
+    }
+
     void clockTimerFollowsModeInRunModeOnly_data() {
         QTest::addColumn<bool>("runMode");
         QTest::newRow("run mode") << true;
@@ -267,6 +322,29 @@ private slots:
         const int refreshes = led.surface().refreshCount();
         QTRY_VERIFY_WITH_TIMEOUT(led.surface().refreshCount() > refreshes, 3000);
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(led.AlphaText()).hasMatch());
+    }
+
+    // Read in this order, a redraw just after midnight never shows the new
+    // time with the old date.
+    void clockReadsTheDateThenTheTime() {
+        QStringList reads;
+        LocalClock clock;
+        clock.date = [&] {
+            reads.append("date");
+            return QDate(2024, 3, 7);
+        };
+        clock.time = [&] {
+            reads.append("time");
+            return QTime(9, 5, 3);
+        };
+        NumberLED led;
+        led.setClock(clock);
+        led.setMode(0);
+        led.setTimePatten(1);
+        reads.clear();
+        led.Refresh();
+        QCOMPARE(reads, QStringList({"date", "time"}));
+        QCOMPARE(led.AlphaText(), QStringLiteral("2024-03-0709:05:03"));
     }
 
     void flashTimerFollowsFlashEnabledInRunModeOnly_data() {
@@ -377,6 +455,7 @@ private slots:
 
     void redrawRunsItsStepsInOrder() {
         NumberLED led;
+        FirstResize(led);
         led.setCaptionNum(1);
         led.surface().setRecording(true);
         led.Refresh();
@@ -559,6 +638,41 @@ private slots:
         QTest::mouseClick(&led, Qt::LeftButton);
         QTest::keyClick(&led, Qt::Key_B);
         QVERIFY(later);
+    }
+
+    // Designer, a .ui file or setProperty get a warning and the old value
+    // where the C++ setter raises its error.
+    void metaObjectWritesRefuseWithAWarning_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("kept");
+        QTest::newRow("unknown pointer") << "MousePointer" << QVariant(50) << QVariant(0);
+        QTest::newRow("pointer beyond 16 bits") << "MousePointer" << QVariant(40000) << QVariant(0);
+        QTest::newRow("too many fonts") << "FontNum" << QVariant(20000) << QVariant(1);
+        QTest::newRow("too many captions") << "CaptionNum" << QVariant(20000) << QVariant(0);
+    }
+    void metaObjectWritesRefuseWithAWarning() {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, kept);
+        NumberLED led;
+        QSignalSpy spy(&led, &NumberLED::propertyChanged);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^NumberLED::" + property + ": .* refused"));
+        led.setProperty(property.toLatin1(), value);
+        QCOMPARE(led.property(property.toLatin1()), kept);
+        QCOMPARE(spy.count(), 0);
+
+        const auto write = [&] {
+            if (property == "MousePointer")
+                led.setMousePointer(value.toInt());
+            else if (property == "FontNum")
+                led.setFontNum(value.toInt());
+            else
+                led.setCaptionNum(value.toInt());
+        };
+        QVERIFY_THROWS_EXCEPTION(Error, write());
+        QCOMPARE(led.property(property.toLatin1()), kept);
     }
 
     void swallowingWritesGoOnAfterAFailingNotification() {

@@ -1,4 +1,5 @@
 #include "inibag.h"
+#include "ledtestsupport.h"
 #include "memorybag.h"
 #include "numberled.h"
 
@@ -341,6 +342,7 @@ private slots:
         row("picture not base64", "BackPicture=!!!\nBackColor=255", "BackColor", 255u);
         row("colour overflow", "BackColor=4294967296", "BackColor", 0x80000007u);
         row("empty text", "AlphaText=", "AlphaText", QString(""));
+        row("quoted empty text", "AlphaText=\"\"", "AlphaText", QString(""));
     }
     void badBagsLoadWithoutHarm() {
         QFETCH(QByteArray, section);
@@ -353,7 +355,7 @@ private slots:
         QVERIFY(bag.load());
         NumberLED led;
         led.Load(bag);
-        QCOMPARE(led.property(property.toLatin1()), expected);
+        QCOMPARE(PlainValue(led.property(property.toLatin1())), expected);
         led.Refresh();
         MemoryBag again;
         led.Save(again);
@@ -364,6 +366,7 @@ private slots:
         bag.WriteProperty("LEDBitNum", 0, 7);
         bag.WriteProperty("LedSize", 20, 60);
         NumberLED led;
+        FirstResize(led);
         const int refreshes = led.surface().refreshCount();
         led.Load(bag);
         QCOMPARE(led.surface().refreshCount(), refreshes);

@@ -1,0 +1,155 @@
+#include "ledtestsupport.h"
+#include "numberled.h"
+#include "version.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tarvelink;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// leddemo as a user starts it; display names environment variables to drop.
+Run RunLedDemo(const QStringList &arguments, const QStringList &unset = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : unset)
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LEDDEMO), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+const QStringList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+QByteArray WithoutQtNoise(const QByteArray &text) {
+    QByteArray kept;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("QStandardPaths:"))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+void WriteAll(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestLedDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    // None of these needs a display: they print and end before any window.
+    void commandLineWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--render")
+                              << QByteArray();
+        QTest::newRow("short help")
+            << QStringList{"-h"} << 0 << QByteArray("Usage:") << QByteArray();
+        QTest::newRow("version") << QStringList{"--version"} << 0
+                                 << QByteArray("leddemo ") + Tarvelink::ProgramVersion + "\n"
+                                 << QByteArray();
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+                                        << QByteArray("leddemo: Unknown option 'bogus'.\n");
+        QTest::newRow("stray argument") << QStringList{"bag.ini"} << 2 << QByteArray()
+                                        << QByteArray("leddemo: unexpected argument bag.ini");
+        QTest::newRow("no display for the window")
+            << QStringList{} << 1 << QByteArray() << QByteArray("leddemo: no display");
+    }
+    void commandLineWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        const Run run = RunLedDemo(arguments, NoDisplay);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.contains(out), run.out.constData());
+        QVERIFY2(WithoutQtNoise(run.err).startsWith(err), run.err.constData());
+        // One clear line, not Qt's abort message.
+        if (!err.isEmpty())
+            QCOMPARE(WithoutQtNoise(run.err).count('\n'), 1);
+    }
+
+    // Keys absent from the section, or the whole section empty, are the
+    // defaults; a zero cell count draws nothing over the first picture.
+    void renderFallsBackToTheDefaults_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::newRow("empty section") << QByteArray("[NumberLED]\n");
+        QTest::newRow("empty section among others")
+            << QByteArray("[Setting]\nPort=1\n[NumberLED]\n; nothing here\n[Other]\nMode=1\n");
+        QTest::newRow("keys at their defaults") << QByteArray("[NumberLED]\nMode=2\nLedSize=60\n");
+        QTest::newRow("zero cells")
+            << QByteArray("[NumberLED]\nLEDBitNum=0\nAlphaText=HELLO\nBackColor=255\n");
+    }
+    void renderFallsBackToTheDefaults() {
+        QFETCH(QByteArray, section);
+        QTemporaryDir dir;
+        const QString bag = dir.filePath("bag.ini");
+        const QString png = dir.filePath("out.png");
+        WriteAll(bag, section);
+        const Run run = RunLedDemo({"--render", bag, png}, NoDisplay);
+        QCOMPARE(run.exitCode, 0);
+
+        NumberLED led;
+        FirstResize(led);
+        const QImage expected = led.surface().image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // A picture that could not be written whole is an error, and a device
+    // stays a device.
+    void renderReportsAPictureItCouldNotWrite_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("full disk") << "/dev/full";
+        QTest::newRow("missing folder") << "no/such/folder/out.png";
+        QTest::newRow("a folder") << ".";
+    }
+    void renderReportsAPictureItCouldNotWrite() {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString bag = dir.filePath("bag.ini");
+        WriteAll(bag, "[NumberLED]\nMode=1\n");
+        const QString path = target.startsWith('/') ? target : dir.filePath(target);
+        const Run run = RunLedDemo({"--render", bag, path}, NoDisplay);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(WithoutQtNoise(run.err).startsWith("leddemo: cannot write " + path.toUtf8()),
+                 run.err.constData());
+        if (target == "/dev/full")
+            QVERIFY(!QFileInfo(target).isFile());
+    }
+
+    void renderWithoutASectionFails() {
+        QTemporaryDir dir;
+        const QString bag = dir.filePath("bag.ini");
+        WriteAll(bag, "[Setting]\nPort=1\n");
+        const Run run = RunLedDemo({"--render", bag, dir.filePath("out.png")}, NoDisplay);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(WithoutQtNoise(run.err).contains("has no [NumberLED] section"));
+        QVERIFY(!QFile::exists(dir.filePath("out.png")));
+    }
+};
+
+QTEST_MAIN(TestLedDemo)
+#include "tst_leddemo.moc"
