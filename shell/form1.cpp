@@ -188,9 +188,10 @@ int Form1::DataType() const {
     return m_dataType;
 }
 
+// The line a plain click selected, also while Shift has extended the
+// selection from it.
 int Form1::SelectedIndex() const {
-    const QModelIndexList selected = List1->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return List1->anchorRow();
 }
 
 void Form1::DrawBevel(DrawingSurface &Surface, const Rect &rect, int InnerStyle, int OuterStyle) {
