@@ -6,6 +6,7 @@
 #include "credittext.h"
 #include "frmabout.h"
 #include "helppages.h"
+#include "logmenu.h"
 #include "logview.h"
 #include "mouseargs.h"
 #include "toolbarlayout.h"
@@ -92,6 +93,7 @@ void Form1::CreateControls() {
     List1->setModel(&m_terminal->Log());
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
             &Terminal::List1_Click);
+    m_logMenu = new LogMenu(*List1, *m_terminal, *this);
 
     lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
     lblEasterEgg->move(312, 0);
@@ -153,7 +155,9 @@ bool Form1::Form_Load() {
     ButtonCount = ToolbarButtonCount;
     ButtonRects.assign(ButtonCount, Rect{});
     cmbDataType->setCurrentIndex(2);
-    return m_terminal->Form_Load();
+    const bool loaded = m_terminal->Form_Load();
+    m_logMenu->ApplySettings();
+    return loaded;
 }
 
 void Form1::Form_Resize() {

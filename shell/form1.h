@@ -21,6 +21,7 @@ class QMenu;
 namespace Tarvelink {
 
 class ClientArea;
+class LogMenu;
 class LogView;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
@@ -78,6 +79,9 @@ public:
 
     Terminal &terminal() { return *m_terminal; }
     ClientArea *clientArea() const { return m_client; }
+    // The log's context menu; its toolsRequested() and readoutRequested()
+    // open the windows beside the log.
+    LogMenu *logMenu() const { return m_logMenu; }
 
     int ButtonCount = 0;
     std::vector<Rect> ButtonRects;
@@ -126,6 +130,7 @@ private:
     std::array<QImage, PictureCount> m_pictures;
     Rect m_messageRect;
     ClientArea *m_client = nullptr;
+    LogMenu *m_logMenu = nullptr;
     QTimer m_showTimer;
     bool m_showPending = false;
     int m_dataType = -1;
