@@ -3,9 +3,31 @@
 #include "ansi.h"
 #include "timestamp.h"
 
+#include <array>
 #include <cstring>
 
 namespace Tarvelink {
+
+namespace {
+
+// The view's character of each byte, looked up: copying a million lines
+// shows some sixty million of them.
+std::array<char16_t, 256> MakeShownBytes() {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[size_t(b)] = LogModel::DisplayChar(quint8(b)).unicode();
+    return table;
+}
+
+const std::array<char16_t, 256> ShownBytes = MakeShownBytes();
+
+QChar *WriteShown(QChar *out, QByteArrayView bytes) {
+    for (const char c : bytes)
+        *out++ = QChar(ShownBytes[quint8(c)]);
+    return out;
+}
+
+} // namespace
 
 int LogModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_count);
@@ -156,8 +178,7 @@ QString LogModel::text(int index) const {
     WriteTimestamp(stamp, time(index));
     for (const char c : stamp)
         *out++ = QLatin1Char(c);
-    for (const char c : bytes)
-        *out++ = DisplayChar(quint8(c));
+    WriteShown(out, bytes);
     return shown;
 }
 
@@ -184,8 +205,7 @@ QString LogModel::text(int first, int last) const {
             for (const char c : stamp)
                 *out++ = QLatin1Char(c);
         }
-        for (const char c : line(i))
-            *out++ = DisplayChar(quint8(c));
+        out = WriteShown(out, line(i));
     }
     return joined;
 }
@@ -224,9 +244,7 @@ QChar LogModel::DisplayChar(quint8 byte) {
 
 QString LogModel::DisplayText(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : bytes)
-        *out++ = DisplayChar(quint8(c));
+    WriteShown(text.data(), bytes);
     return text;
 }
 
