@@ -211,8 +211,9 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
     const qsizetype perLine = qMin<qsizetype>(LineBytes, MaxBytesPerLine);
     const LineRule rule{received ? Tools.LineBreak : LineBreakRule::Block, perLine,
                         qint64(Tools.GapMs) * 1000000};
-    // Sent echoes are blocks of their own and leave the received line open
-    // only in the sense that nothing can join it any more.
+    // Sent echoes always follow the Block rule. Any line logged since the
+    // last received block, an echo included, ends the received line that was
+    // growing: the log's revision tells.
     LineBreaker sent;
     LineBreaker &breaker = received ? m_breaker : sent;
     if (m_log.revision() != m_openRevision)
