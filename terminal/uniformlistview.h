@@ -27,6 +27,10 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     void reset() override;
+    // Typing into the view jumps nowhere: the item view's own search would
+    // read every row at each key, seconds on a long log; Find searches in
+    // slices instead.
+    void keyboardSearch(const QString &) override {}
 
     // The row that a plain click or a plain move selected last, while it is
     // selected: a Shift+click or Shift+arrow extends from it and leaves it

@@ -94,6 +94,9 @@ void TestUniformListView::clickAndKeysSelect() {
     QTest::keyClick(&s.view, Qt::Key_Home);
     QCOMPARE(s.view.currentIndex().row(), 0);
     QCOMPARE(s.view.verticalScrollBar()->value(), 0);
+    // Letters do not search the rows.
+    QTest::keyClicks(&s.view, QStringLiteral("Received: 5"));
+    QCOMPARE(s.view.currentIndex().row(), 0);
 }
 
 void TestUniformListView::scrollToBringsARowInSight() {
