@@ -31,6 +31,15 @@ QString WithTools(const QString &tools) {
     return TerminalRig::DefaultSetting() + QStringLiteral("[Tools]\n") + tools;
 }
 
+qint64 ResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 } // namespace
 
 class TestReceiveRules : public QObject {
@@ -39,6 +48,7 @@ private slots:
     void gapRuleSeparatesFramesBySilence();
     void newlineRuleJoinsReadsIntoTextLines();
     void recordCarriesTimestamps();
+    void floodStaysWithinTheLogBound();
 };
 
 // Frames of three pieces 5 ms apart, 40 ms of silence between frames: each
@@ -100,6 +110,38 @@ void TestReceiveRules::recordCarriesTimestamps() {
                                  "23:59:59.999 Sending: 65 66 67\r\n"));
     rig.terminal->SetTimestamps(false);
     QCOMPARE(saved(), QByteArray("Received: 41 42\r\nSending: 65 66 67\r\n"));
+}
+
+// With AutoClear off, 64 MB of traffic would make a log of some 280 MB;
+// at LogLimitMB=4 it starts afresh instead and memory stays flat.
+void TestReceiveRules::floodStaysWithinTheLogBound() {
+    TerminalRig rig;
+    QVERIFY(rig.start(WithTools(QStringLiteral("LogLimitMB=4\n"))));
+    QByteArray data(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 4099);
+    qsizetype received = 0;
+    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived,
+                     [&](const QByteArray &block) { received += block.size(); });
+    qsizetype most = 0;
+    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
+                     [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
+    const qint64 rssBefore = ResidentBytes();
+    std::thread writer([&] { rig.writeFarEnd(data); });
+    QTRY_VERIFY_WITH_TIMEOUT(received >= data.size(), 120000);
+    writer.join();
+    QCOMPARE(received, data.size());
+    QVERIFY2(most <= 4 * 1024 * 1024, qPrintable(QString::number(most)));
+    const LogModel &log = rig.terminal->Log();
+    QVERIFY(log.line(log.count() - 1).endsWith(data.right(1).toHex().toUpper()));
+    // AddressSanitizer keeps freed memory in quarantine; there the figure
+    // says nothing.
+#if !defined(__SANITIZE_ADDRESS__)
+    const qint64 growth = ResidentBytes() - rssBefore;
+    QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QString::number(growth)));
+#else
+    Q_UNUSED(rssBefore);
+#endif
 }
 
 QTEST_MAIN(TestReceiveRules)
