@@ -29,8 +29,6 @@ public:
     void cancel();
     bool running() const { return m_left > 0; }
 
-    // Whether one row's shown text holds the needle of the last start().
-    bool matches(int row);
     // Searches at most rows rows; false once the search has finished.
     bool step(int rows);
 
@@ -42,6 +40,8 @@ signals:
 
 private:
     void runSlice();
+    // Whether one row's shown text holds the needle.
+    bool matches(int row);
 
     const LogModel &m_log;
     QString m_needle; // case-folded
