@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <algorithm>
 
 namespace Tarvelink {
@@ -21,6 +22,21 @@ QAction *Command(QObject *owner, const QString &caption, const QList<QKeySequenc
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     return action;
+}
+
+// Centred over the window, the box would hide the line it finds, which the
+// view brings to its middle; beside the window, where the screen has room.
+void PlaceBesideWindow(QWidget &box, const QWidget &window) {
+    box.adjustSize();
+    const QRect frame = window.frameGeometry();
+    const QScreen *screen = window.screen();
+    for (const QPoint &at :
+         {QPoint(frame.right() + 8, frame.top()), QPoint(frame.left(), frame.bottom() + 8)}) {
+        if (screen && screen->availableGeometry().contains(QRect(at, box.frameSize()))) {
+            box.move(at);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -132,6 +148,7 @@ void LogMenu::mnuFind_Click() {
         m_findBox->addActions({mnuFindNext, mnuFindPrevious});
         connect(m_findBox, &FindBox::FindRequested, this, &LogMenu::Find);
         connect(m_findBox, &QDialog::finished, m_search, &LogSearch::cancel);
+        PlaceBesideWindow(*m_findBox, m_window);
     }
     m_findBox->txtFind->setText(m_needle);
     m_findBox->txtFind->selectAll();
