@@ -9,3 +9,8 @@ foreach(bench filesend_bench receive_bench soak_bench)
 endforeach()
 # The receive benchmark runs the main window itself.
 target_link_libraries(receive_bench PRIVATE shell)
+# Copy and Find on a log of a million lines.
+add_executable(logtools_bench ${CMAKE_CURRENT_LIST_DIR}/logtools_bench.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/benchsupport.h)
+target_include_directories(logtools_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(logtools_bench PRIVATE terminal)

@@ -6,6 +6,7 @@
 #include "credittext.h"
 #include "frmabout.h"
 #include "helpwindow.h"
+#include "logmenu.h"
 #include "logview.h"
 #include "mouseargs.h"
 #include "readouthost.h"
@@ -21,7 +22,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 #include <QWindow>
 
 namespace Tarvelink {
@@ -96,6 +96,7 @@ void Form1::CreateControls() {
     List1->setModel(&m_terminal->Log());
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
             &Terminal::List1_Click);
+    m_logMenu = new LogMenu(*List1, *m_terminal, *this);
 
     lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
     lblEasterEgg->move(312, 0);
@@ -151,8 +152,7 @@ void Form1::CreateMenus() {
     connect(mnuContent, &QAction::triggered, this, &Form1::mnuContent_Click);
     connect(mnuHomePage, &QAction::triggered, this, &Form1::mnuHomepage_Click);
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
-            &Form1::ShowReadout);
+    connect(m_logMenu, &LogMenu::readoutRequested, this, &Form1::ShowReadout);
 }
 
 bool Form1::Form_Load() {
@@ -162,6 +162,7 @@ bool Form1::Form_Load() {
     if (!m_terminal->Form_Load())
         return false;
     m_readout->Form_Load();
+    m_logMenu->ApplySettings();
     return true;
 }
 
@@ -197,9 +198,10 @@ int Form1::DataType() const {
     return m_dataType;
 }
 
+// The line a plain click selected, also while Shift has extended the
+// selection from it.
 int Form1::SelectedIndex() const {
-    const QModelIndexList selected = List1->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return List1->anchorRow();
 }
 
 void Form1::DrawBevel(DrawingSurface &Surface, const Rect &rect, int InnerStyle, int OuterStyle) {

@@ -23,6 +23,7 @@ namespace Tarvelink {
 
 class ClientArea;
 class HelpWindow;
+class LogMenu;
 class LogView;
 class ReadoutHost;
 
@@ -86,6 +87,9 @@ public:
     Terminal &terminal() { return *m_terminal; }
     ReadoutHost &readout() { return *m_readout; }
     ClientArea *clientArea() const { return m_client; }
+    // The log's context menu; its toolsRequested() and readoutRequested()
+    // open the windows beside the log.
+    LogMenu *logMenu() const { return m_logMenu; }
 
     int ButtonCount = 0;
     std::vector<Rect> ButtonRects;
@@ -134,6 +138,7 @@ private:
     std::array<QImage, PictureCount> m_pictures;
     Rect m_messageRect;
     ClientArea *m_client = nullptr;
+    LogMenu *m_logMenu = nullptr;
     QTimer m_showTimer;
     bool m_showPending = false;
     int m_dataType = -1;

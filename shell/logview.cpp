@@ -18,7 +18,7 @@ QFont LogFont() {
 LogView::LogView(QWidget *parent) : UniformListView(parent) {
     setFont(LogFont());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
 }
 
 } // namespace Tarvelink

@@ -5,7 +5,7 @@
 namespace Tarvelink {
 
 // The traffic log's view: one line per row in a fixed-pitch font, read-only,
-// single selection; appending neither selects nor scrolls. Rows all have one
+// one contiguous selection; appending neither selects nor scrolls. Rows all have one
 // height, so appending and scrolling cost the same with ten lines or millions.
 class LogView : public UniformListView {
     Q_OBJECT

@@ -91,6 +91,7 @@ bool Terminal::Form_Load() {
             ClearLines = 1;
         LineBytes = ReadWholeNumber(lineBytes);
         Tools = ReadToolSettings(path);
+        m_log.setTimestamps(Tools.Timestamps);
 
         m_comm.setCommPort(ToInt16(Port));
         m_comm.setSettings(BordRate);
@@ -126,6 +127,11 @@ void Terminal::AddSettingsSource(SettingsSource source) {
     m_settingsSources.push_back(std::move(source));
 }
 
+void Terminal::SetTimestamps(bool on) {
+    Tools.Timestamps = on;
+    m_log.setTimestamps(on);
+}
+
 void Terminal::WriteSettingsFile() {
     try {
         const std::vector<std::pair<QString, QString>> keys = {
@@ -155,11 +161,12 @@ void Terminal::MSComm1_OnComm() {
     if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
         return;
     const QByteArray block = m_comm.input();
+    const ArrivalTime arrival = Now();
     QPointer<Terminal> self(this);
     emit BlockReceived(block);
     if (!self)
         return;
-    const bool refreshed = BuildLines(Direction::Received, block);
+    const bool refreshed = BuildLines(Direction::Received, block, arrival);
     // A second refresh right after the line builder's would show the same
     // picture; only a block the builder refused still needs one.
     if (self && !refreshed)
@@ -181,10 +188,14 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
-    BuildLines(direction, bytes);
+    BuildLines(direction, bytes, Now());
 }
 
-bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
+ArrivalTime Terminal::Now() {
+    return ArrivalSource ? ArrivalSource() : m_clock.Now();
+}
+
+bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival) {
     if (bytes.isEmpty())
         return false;
     // A negative count from a hand-edited file is as unusable as 0.
@@ -196,44 +207,113 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes) {
             ShowNotice(text, QStringLiteral("Warning"), MsgIcon::Error);
         return false;
     }
-    const QByteArrayView prefix = direction == Direction::Received ? ReceivedPrefix : SentPrefix;
+    const bool received = direction == Direction::Received;
+    const QByteArrayView prefix = received ? ReceivedPrefix : SentPrefix;
     const qsizetype n = bytes.size();
     const qsizetype perLine = qMin<qsizetype>(LineBytes, MaxBytesPerLine);
-    qsizetype linesLeft = LineCount(n, perLine);
+    const LineRule rule{received ? Tools.LineBreak : LineBreakRule::Block, perLine,
+                        qint64(Tools.GapMs) * 1000000};
+    // Sent echoes always follow the Block rule. Any line logged since the
+    // last received block, an echo included, ends the received line that was
+    // growing: the log's revision tells.
+    LineBreaker sent;
+    LineBreaker &breaker = received ? m_breaker : sent;
+    if (m_log.revision() != m_openRevision)
+        m_breaker.Close();
+    breaker.Begin(bytes, arrival.steadyNs, rule);
+
+    qsizetype newLines = 0;
+    LinePiece piece;
+    if (rule.rule == LineBreakRule::Block) {
+        newLines = LineCount(n, perLine);
+    } else {
+        LineBreaker counter = breaker;
+        while (counter.Next(piece))
+            newLines += piece.continues ? 0 : 1;
+    }
     const auto *in = reinterpret_cast<const quint8 *>(bytes.data());
-    qsizetype at = 0;
-    while (linesLeft > 0) {
-        StartAfreshIfFull();
-        const int batch = int(qMin<qsizetype>(linesLeft, LogModel::MaxLines - m_log.count()));
-        m_log.beginAppend(batch);
+    breaker.Next(piece);
+    if (piece.continues) {
+        const qsizetype open = m_log.line(m_log.count() - 1).size();
+        char *const start =
+            m_log.lastLineBuffer(open + 1 + (piece.end - piece.begin) * MaxByteTextSize);
+        char *const out =
+            WriteStreamPiece(start + open, start + prefix.size(), in, piece, m_openSeparator);
+        m_log.commitLastLine(out - start);
+        breaker.Next(piece);
+    }
+    const qsizetype lineMax = prefix.size() + perLine * MaxByteTextSize;
+    while (newLines > 0) {
+        const int batch = int(qMin<qsizetype>(newLines, StartAfreshIfFull(lineMax)));
+        m_log.beginAppend(batch, arrival.localMs);
         for (int row = 0; row < batch; ++row) {
-            const qsizetype take = qMin(perLine, n - at);
+            const qsizetype take = piece.end - piece.begin;
             char *const start = m_log.lineBuffer(prefix.size() + take * MaxByteTextSize);
             std::memcpy(start, prefix.data(), size_t(prefix.size()));
-            char *out = start + prefix.size();
-            const ByteText *last = nullptr;
-            for (qsizetype k = 0; k < take; ++k) {
-                last = &FormatByte(m_shell.DataType(), in[at + k]);
-                std::memcpy(out, last->chars.data(), MaxByteTextSize);
-                out += last->size;
-            }
-            at += take;
-            if (at == n)
-                out -= last->separator;
+            char *const out =
+                rule.rule == LineBreakRule::Block
+                    ? WriteBlockPiece(start + prefix.size(), in, piece, piece.end == n)
+                    : WriteStreamPiece(start + prefix.size(), start + prefix.size(), in, piece,
+                                       false);
             m_log.commitLine(out - start);
+            breaker.Next(piece);
         }
         m_log.endAppend();
-        linesLeft -= batch;
+        newLines -= batch;
     }
+    if (received)
+        m_openRevision = m_log.revision();
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
     return true;
 }
 
-// A log at its capacity starts afresh rather than refusing traffic.
-void Terminal::StartAfreshIfFull() {
-    if (m_log.count() >= LogModel::MaxLines)
+char *Terminal::WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece,
+                                bool blockEnd) {
+    const ByteText *last = nullptr;
+    for (qsizetype k = piece.begin; k < piece.end; ++k) {
+        last = &FormatByte(m_shell.DataType(), bytes[k]);
+        std::memcpy(out, last->chars.data(), MaxByteTextSize);
+        out += last->size;
+    }
+    if (blockEnd)
+        out -= last->separator;
+    return out;
+}
+
+// An LF that ends a line is not shown as text, nor a CR right before it:
+// the line reads as the device's text line. Hex and Dec show both bytes.
+char *Terminal::WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
+                                 const LinePiece &piece, bool separator) {
+    for (qsizetype k = piece.begin; k < piece.end; ++k) {
+        const int dataType = m_shell.DataType();
+        if (piece.newline && k + 1 == piece.end && dataType == DataTypeAscii) {
+            if (out > textStart && out[-1] == '\r')
+                --out;
+            separator = false;
+            break;
+        }
+        if (separator)
+            *out++ = ' ';
+        const ByteText &text = FormatByte(dataType, bytes[k]);
+        std::memcpy(out, text.chars.data(), MaxByteTextSize);
+        out += text.size - text.separator;
+        separator = text.separator != 0;
+    }
+    m_openSeparator = separator;
+    return out;
+}
+
+// A log at its capacity or its memory bound starts afresh rather than
+// refusing traffic.
+int Terminal::StartAfreshIfFull(qsizetype lineBytes) {
+    const qsizetype limit = qsizetype(Tools.LogLimitMB) << 20;
+    int room = m_log.room(lineBytes, limit);
+    if (room == 0) {
         m_log.clear();
+        room = m_log.room(lineBytes, limit);
+    }
+    return room;
 }
 
 void Terminal::ApplyAutoClear() {
@@ -314,8 +394,10 @@ void Terminal::SendOnce() {
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
             m_comm.output(SendStr);
-            StartAfreshIfFull();
-            m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr));
+            const QByteArray line =
+                QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr);
+            StartAfreshIfFull(line.size());
+            m_log.append(line, Now().localMs);
             ApplyAutoClear();
             m_shell.RefreshStatusBar();
             return;
@@ -568,7 +650,13 @@ void Terminal::WriteRecordFile(const QString &path) {
         return;
     }
     static constexpr char LineEnd[] = {'\r', '\n'};
+    char stamp[TimestampSize];
     for (int i = 0; i < m_log.count(); ++i) {
+        if (m_log.timestamps()) {
+            WriteTimestamp(stamp, m_log.time(i));
+            if (file.write(stamp, TimestampSize) != TimestampSize)
+                break;
+        }
         const QByteArrayView line = m_log.line(i);
         if (file.write(line.data(), line.size()) != line.size() || file.write(LineEnd, 2) != 2)
             break;

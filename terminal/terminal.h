@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dialogs.h"
+#include "linebreaker.h"
 #include "logmodel.h"
 #include "mscomm.h"
 #include "sendtimer.h"
 #include "settingvalues.h"
 #include "shellview.h"
+#include "timestamp.h"
 #include "toolsettings.h"
 
 #include <QByteArray>
@@ -78,6 +80,11 @@ public:
     // file; each source is asked for its section when the file is written.
     using SettingsSource = std::function<ProfileSection()>;
     void AddSettingsSource(SettingsSource source);
+    // Timestamps on or off, in the setting and in the log's view at once.
+    void SetTimestamps(bool on);
+
+    // Where the line builder takes the time a block arrived; tests script it.
+    std::function<ArrivalTime()> ArrivalSource;
 
     // Public for the tests of the line builder and the send parser.
     enum class Direction { Received, Sent };
@@ -101,8 +108,17 @@ private:
     void Timer1_Timer();
 
     // The line builder; true when it refreshed the status bar.
-    bool BuildLines(Direction direction, QByteArrayView bytes);
-    void StartAfreshIfFull();
+    bool BuildLines(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
+    // The piece's bytes as text at out, the end returned. Block lines keep
+    // a separator after every byte but the block's last; lines of the other
+    // rules only between bytes, since more may follow in the next block.
+    char *WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece, bool blockEnd);
+    char *WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
+                           const LinePiece &piece, bool separator);
+    ArrivalTime Now();
+    // Empties a log that has no room for another line of lineBytes bytes
+    // (its line capacity or LogLimitMB); the room it then has.
+    int StartAfreshIfFull(qsizetype lineBytes);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
@@ -125,6 +141,12 @@ private:
     MSComm m_comm;
     SendTimer m_timer;
     LogModel m_log;
+    ArrivalClock m_clock;
+    // The received line that may still grow, while the log's revision says
+    // nothing else was written since.
+    LineBreaker m_breaker;
+    quint64 m_openRevision = 0;
+    bool m_openSeparator = false;
     bool m_sending = false;
     bool m_receiving = true;
     bool m_transferring = false;

@@ -73,6 +73,12 @@ int UniformListView::rowAt(int y) const {
     return row < rowCount() ? int(row) : -1;
 }
 
+int UniformListView::rowNearest(int y) const {
+    const int height = rowHeight();
+    const qint64 offset = y >= 0 ? y / height : -((qint64(-y) + height - 1) / height);
+    return int(qBound<qint64>(0, qint64(topRow()) + offset, qint64(rowCount()) - 1));
+}
+
 QRect UniformListView::visualRect(const QModelIndex &index) const {
     if (!index.isValid() || index.parent() != rootIndex())
         return QRect();
@@ -115,6 +121,7 @@ QModelIndex UniformListView::indexAt(const QPoint &point) const {
 }
 
 void UniformListView::reset() {
+    m_anchorRow = -1;
     m_rowHeight = 0;
     m_widestChars = 0;
     m_widestPixels = 0;
@@ -174,13 +181,10 @@ void UniformListView::setSelection(const QRect &rect, QItemSelectionModel::Selec
     const int rows = rowCount();
     if (rows == 0)
         return;
+    // A selection extended from a row scrolled out of sight reaches it too.
     const QRect r = rect.normalized();
-    const int first = rowAt(qMax(0, r.top()));
-    if (first < 0)
-        return;
-    int last = rowAt(r.bottom());
-    if (last < 0)
-        last = rows - 1;
+    const int first = rowNearest(r.top());
+    const int last = rowNearest(r.bottom());
     const QItemSelection selection(model()->index(first, 0, rootIndex()),
                                    model()->index(last, 0, rootIndex()));
     selectionModel()->select(selection, command);
@@ -210,7 +214,11 @@ void UniformListView::updateGeometries() {
 void UniformListView::updateScrollBars() {
     const int rows = rowCount();
     const int visible = fullRows();
-    verticalScrollBar()->setRange(0, qMax(0, rows - visible));
+    QScrollBar *vertical = verticalScrollBar();
+    const bool following = m_follow && vertical->value() >= vertical->maximum();
+    vertical->setRange(0, qMax(0, rows - visible));
+    if (following)
+        vertical->setValue(vertical->maximum());
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(visible);
     horizontalScrollBar()->setRange(0, qMax(0, m_widestPixels - viewport()->width()));
@@ -231,6 +239,59 @@ void UniformListView::rowsInserted(const QModelIndex &parent, int start, int end
     // repaint costs more than logging the block did.
     if (!m_showTimer.isActive())
         m_showTimer.start();
+}
+
+void UniformListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QList<int> &roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || topLeft.parent() != rootIndex())
+        return;
+    const int widest = m_widestPixels;
+    // Every row changed (timestamps on or off): the widest may be narrower.
+    if (topLeft.row() == 0 && bottomRight.row() == rowCount() - 1) {
+        m_widestChars = 0;
+        m_widestPixels = 0;
+    }
+    widenFor(topLeft.row(), bottomRight.row());
+    if (m_widestPixels != widest)
+        updateScrollBars();
+}
+
+QItemSelectionModel::SelectionFlags UniformListView::selectionCommand(const QModelIndex &index,
+                                                                      const QEvent *event) const {
+    const QItemSelectionModel::SelectionFlags command =
+        QAbstractItemView::selectionCommand(index, event);
+    if (index.isValid() && command.testFlag(QItemSelectionModel::Clear) &&
+        !command.testFlag(QItemSelectionModel::Current))
+        m_anchorRow = index.row();
+    return command;
+}
+
+int UniformListView::anchorRow() const {
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return -1;
+    if (m_anchorRow >= 0 && m_anchorRow < rowCount() &&
+        selection->isRowSelected(m_anchorRow, rootIndex()))
+        return m_anchorRow;
+    int first = -1;
+    for (const QItemSelectionRange &range : selection->selection())
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    return first;
+}
+
+void UniformListView::selectRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    setCurrentIndex(index);
+    m_anchorRow = row;
+    scrollTo(index, PositionAtCenter);
+}
+
+void UniformListView::setFollow(bool on) {
+    m_follow = on;
 }
 
 void UniformListView::showNewRows() {
@@ -289,7 +350,7 @@ void UniformListView::widenFor(int start, int end) {
     for (int row = start; row <= end; ++row) {
         if (const LogModel *lines = log()) {
             m_widestChars =
-                qMax(m_widestChars, int(qMin<qsizetype>(lines->line(row).size(), 1 << 20)));
+                qMax(m_widestChars, int(qMin<qsizetype>(lines->displayLength(row), 1 << 20)));
         } else {
             const QString text = model()->index(row, 0, rootIndex()).data().toString();
             m_widestPixels =

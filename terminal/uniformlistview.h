@@ -27,6 +27,22 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     void reset() override;
+    // Typing into the view jumps nowhere: the item view's own search would
+    // read every row at each key, seconds on a long log; Find searches in
+    // slices instead.
+    void keyboardSearch(const QString &) override {}
+
+    // The row that a plain click or a plain move selected last, while it is
+    // selected: a Shift+click or Shift+arrow extends from it and leaves it
+    // so. Otherwise the first selected row, or -1.
+    int anchorRow() const;
+    // Selects one row as a click would and brings it to the middle.
+    void selectRow(int row);
+
+    // When on and the last row is in sight, new rows keep the view at the
+    // end; a view scrolled up stays until it is at the end again.
+    bool follow() const { return m_follow; }
+    void setFollow(bool on);
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -37,6 +53,10 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void updateGeometries() override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -48,6 +68,8 @@ private:
     int fullRows() const;
     int topRow() const;
     int rowAt(int y) const;
+    // The row at y, above or below the viewport too, within the rows.
+    int rowNearest(int y) const;
     void widenFor(int start, int end);
     void updateScrollBars();
     void showNewRows();
@@ -60,6 +82,8 @@ private:
     bool m_newRowsInSight = false;
     int m_widestChars = 0;
     int m_widestPixels = 0;
+    mutable int m_anchorRow = -1;
+    bool m_follow = false;
 };
 
 } // namespace Tarvelink

@@ -1,5 +1,6 @@
 #include "ptypair.h"
 #include "ttyline.h"
+#include "version.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,8 @@ void TestCommandLine::printsAndEnds_data() {
     QTest::addColumn<QString>("err");
     const QString noDisplay = "tarvelink: no display to open the window on: DISPLAY is not set "
                               "(set it, or QT_QPA_PLATFORM=offscreen to run without a screen)\n";
-    const QString version = QStringLiteral("tarvelink " TARVELINK_VERSION "\n");
+    const QString version =
+        QStringLiteral("tarvelink ") + QLatin1StringView(Tarvelink::ProgramVersion) + u'\n';
 
     QTest::newRow("--help") << QStringList{"--help"} << Screen::Offscreen << 0
                             << "--settings <FILE>"

@@ -2,12 +2,14 @@
 #include "recordingdialogs.h"
 #include "terminal.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Tarvelink;
 
 using Lines = QList<QByteArray>;
 Q_DECLARE_METATYPE(Terminal::Direction)
+Q_DECLARE_METATYPE(LineBreakRule)
 
 namespace {
 
@@ -55,6 +57,12 @@ private slots:
     void pauseFlipsReceiving();
     void nextToken_data();
     void nextToken();
+    void streamRules_data();
+    void streamRules();
+    void aGrowingLineKeepsItsFirstTimeAndRow();
+    void timestampsShowBeforeThePrefix();
+    void logStaysWithinItsMemoryBound_data();
+    void logStaysWithinItsMemoryBound();
 };
 
 void TestLines::buildsLines_data() {
@@ -230,6 +238,158 @@ void TestLines::nextToken() {
     for (const QString &text : texts)
         got.append(b.terminal.NextToken(text, delimiter));
     QCOMPARE(got, pieces);
+}
+
+void TestLines::streamRules_data() {
+    QTest::addColumn<LineBreakRule>("rule");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("lineBytes");
+    // Blocks received at the given milliseconds; "<sent>" is an echo of a
+    // send logged in between.
+    QTest::addColumn<Lines>("blocks");
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<Lines>("lines");
+    const auto Block = LineBreakRule::Block;
+    const auto Newline = LineBreakRule::Newline;
+    const auto Gap = LineBreakRule::Gap;
+    const QList<int> together{0, 1, 2, 3};
+
+    QTest::newRow("newline ascii drops CR LF, whatever the reads")
+        << Newline << 0 << 16 << Lines{"ab\r", "\ncd\r\n"} << together
+        << Lines{"Received: ab", "Received: cd"};
+    QTest::newRow("newline ascii keeps a lone CR")
+        << Newline << 0 << 16 << Lines{"a\rb\n"} << together << Lines{"Received: a\rb"};
+    QTest::newRow("newline ascii empty line")
+        << Newline << 0 << 16 << Lines{"\r\n\n"} << together << Lines{"Received: ", "Received: "};
+    QTest::newRow("newline hex keeps CR LF, one separator between reads")
+        << Newline << 2 << 16 << Lines{"ab\r", "\n"} << together << Lines{"Received: 61 62 0D 0A"};
+    QTest::newRow("newline dec wraps without trailing separator")
+        << Newline << 1 << 2 << Lines{"abc\n"} << together
+        << Lines{"Received: 97 98", "Received: 99 10"};
+    QTest::newRow("newline, a send in between ends the line")
+        << Newline << 2 << 16 << Lines{"ab", "<sent>", "c\n"} << together
+        << Lines{"Received: 61 62", "Sending: 53", "Received: 63 0A"};
+    QTest::newRow("gap joins frames within the silence")
+        << Gap << 2 << 16 << Lines{"\x01\x02", "\x03", "\x04", "\x05"} << QList<int>{0, 5, 40, 59}
+        << Lines{"Received: 01 02 03", "Received: 04 05"};
+    QTest::newRow("gap ascii keeps CR and LF")
+        << Gap << 0 << 16 << Lines{"a\r", "\n"} << together << Lines{"Received: a\r\n"};
+    QTest::newRow("block as before: a separator after all but the block's last")
+        << Block << 2 << 2 << Lines{"abc", "d"} << together
+        << Lines{"Received: 61 62 ", "Received: 63", "Received: 64"};
+}
+
+void TestLines::streamRules() {
+    QFETCH(LineBreakRule, rule);
+    QFETCH(int, dataType);
+    QFETCH(int, lineBytes);
+    QFETCH(Lines, blocks);
+    QFETCH(QList<int>, times);
+    QFETCH(Lines, lines);
+    Bench b;
+    b.shell.dataType = dataType;
+    b.terminal.LineBytes = lineBytes;
+    b.terminal.Tools.LineBreak = rule;
+    qsizetype at = 0;
+    b.terminal.ArrivalSource = [&] {
+        return ArrivalTime{times.value(at) * qint64(1000000), quint32(times.value(at))};
+    };
+    for (at = 0; at < blocks.size(); ++at) {
+        if (blocks[at] == "<sent>") {
+            const int shown = b.shell.dataType;
+            b.shell.dataType = 2;
+            b.terminal.AddBytesToLog(Terminal::Direction::Sent, "S");
+            b.shell.dataType = shown;
+        } else {
+            b.terminal.AddBytesToLog(Terminal::Direction::Received, blocks[at]);
+        }
+    }
+    QCOMPARE(LogOf(b.terminal), lines);
+}
+
+void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
+    Bench b;
+    b.terminal.LineBytes = 16;
+    b.terminal.Tools.LineBreak = LineBreakRule::Newline;
+    quint32 now = 1000;
+    b.terminal.ArrivalSource = [&now] { return ArrivalTime{qint64(now) * 1000000, now}; };
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, "a");
+    QSignalSpy inserted(&b.terminal.Log(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&b.terminal.Log(), &QAbstractItemModel::dataChanged);
+    now = 2000;
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, "b");
+    QCOMPARE(LogOf(b.terminal), Lines{"Received: 61 62"});
+    QCOMPARE(b.terminal.Log().time(0), 1000u);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, "\nc");
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 61 62 0A", "Received: 63"}));
+    QCOMPARE(b.terminal.Log().time(1), 2000u);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(b.shell.refreshStatusBarCount, 3);
+}
+
+void TestLines::timestampsShowBeforeThePrefix() {
+    Bench b;
+    b.terminal.LineBytes = 2;
+    b.terminal.ArrivalSource = [] { return ArrivalTime{0, 45296789}; };
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, "\x01\x02\x03");
+    LogModel &log = b.terminal.Log();
+    QCOMPARE(log.data(log.index(1), Qt::DisplayRole).toString(), QStringLiteral("Received: 03"));
+    b.terminal.SetTimestamps(true);
+    QVERIFY(b.terminal.Tools.Timestamps);
+    QCOMPARE(log.data(log.index(0), Qt::DisplayRole).toString(),
+             QStringLiteral("12:34:56.789 Received: 01 02 "));
+    QCOMPARE(log.text(0, 1), QStringLiteral("12:34:56.789 Received: 01 02 \n"
+                                            "12:34:56.789 Received: 03"));
+    QCOMPARE(log.displayLength(1), 25);
+    // The stored bytes, and so the lines' own text, stay as they were.
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 01 02 ", "Received: 03"}));
+    b.terminal.SetTimestamps(false);
+    QCOMPARE(log.text(0, 1), QStringLiteral("Received: 01 02 \nReceived: 03"));
+}
+
+void TestLines::logStaysWithinItsMemoryBound_data() {
+    QTest::addColumn<int>("blockBytes");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("many small blocks") << 4096 << 1000;
+    QTest::newRow("one block larger than the bound") << 3 * 1024 * 1024 << 1;
+}
+
+void TestLines::logStaysWithinItsMemoryBound() {
+    QFETCH(int, blockBytes);
+    QFETCH(int, blocks);
+    constexpr qsizetype Limit = 1024 * 1024;
+    Bench b;
+    b.terminal.LineBytes = 16;
+    b.terminal.Tools.LogLimitMB = 1;
+    QSignalSpy reset(&b.terminal.Log(), &QAbstractItemModel::modelReset);
+    QByteArray block(blockBytes, '\0');
+    for (int i = 0; i < blockBytes; ++i)
+        block[i] = char(i);
+    qsizetype most = 0;
+    for (int i = 0; i < blocks; ++i) {
+        b.terminal.AddBytesToLog(Terminal::Direction::Received, block);
+        most = qMax(most, b.terminal.Log().usedBytes());
+    }
+    QVERIFY2(most <= Limit, QByteArray::number(most));
+    QVERIFY(reset.count() >= 1);
+    // What was logged last is all there, up to the block's last byte.
+    const LogModel &log = b.terminal.Log();
+    QVERIFY(log.count() >= 2);
+    QCOMPARE(log.line(log.count() - 1).toByteArray(),
+             "Received: " + block.right(16).toHex(' ').toUpper());
+    QCOMPARE(log.line(log.count() - 2).toByteArray(),
+             "Received: " + block.right(32).left(16).toHex(' ').toUpper() + ' ');
+    // At the default bound the same traffic stays whole.
+    Bench roomy;
+    roomy.terminal.LineBytes = 16;
+    QSignalSpy roomyReset(&roomy.terminal.Log(), &QAbstractItemModel::modelReset);
+    for (int i = 0; i < blocks; ++i)
+        roomy.terminal.AddBytesToLog(Terminal::Direction::Received, block);
+    QCOMPARE(roomyReset.count(), 0);
+    QCOMPARE(roomy.terminal.Log().count(), qsizetype(blockBytes) * blocks / 16);
 }
 
 QTEST_MAIN(TestLines)

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
+
 using namespace Tarvelink;
 
 class TestLogModel : public QObject {
@@ -15,6 +17,9 @@ private slots:
     void linesSurviveBlockAndPageBoundaries();
     void lineLargerThanABlock();
     void clearEmptiesAndResets();
+    void lastLineGrowsAndShrinksInPlace_data();
+    void lastLineGrowsAndShrinksInPlace();
+    void roomCountsLinesAndTheBound();
 };
 
 void TestLogModel::storesEveryByteUntouched() {
@@ -112,6 +117,65 @@ void TestLogModel::clearEmptiesAndResets() {
     log.append("again");
     QCOMPARE(log.count(), 1);
     QCOMPARE(log.line(0).toByteArray(), QByteArray("again"));
+}
+
+void TestLogModel::lastLineGrowsAndShrinksInPlace_data() {
+    QTest::addColumn<int>("before");
+    // Lines of 100 bytes before the growing line: none (it starts its
+    // block), or nearly a block's worth (it soon has to move).
+    QTest::newRow("alone in its block") << 0;
+    QTest::newRow("at the end of a full block") << 10480;
+}
+
+void TestLogModel::lastLineGrowsAndShrinksInPlace() {
+    QFETCH(int, before);
+    LogModel log;
+    for (int i = 0; i < before; ++i)
+        log.append(QByteArray::number(i).leftJustified(100, '.'), quint32(i));
+    log.append("start", 77);
+    QSignalSpy changed(&log, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&log, &QAbstractItemModel::rowsInserted);
+    QByteArray expected("start");
+    // Grows to three blocks' worth, 1000 bytes at a time.
+    for (int step = 0; step < 3000; ++step) {
+        const quint64 revision = log.revision();
+        const qsizetype size = log.line(log.count() - 1).size();
+        char *start = log.lastLineBuffer(size + 1000);
+        std::memset(start + size, 'a' + step % 26, 1000);
+        log.commitLastLine(size + 1000);
+        expected.append(QByteArray(1000, char('a' + step % 26)));
+        QVERIFY(log.revision() != revision);
+    }
+    QCOMPARE(log.line(before).toByteArray(), expected);
+    QCOMPARE(log.time(before), 77u);
+    // Shrinking keeps the start.
+    char *start = log.lastLineBuffer(0);
+    QCOMPARE(QByteArray(start, 5), QByteArray("start"));
+    log.commitLastLine(3);
+    QCOMPARE(log.line(before).toByteArray(), QByteArray("sta"));
+    for (int i : {0, before / 2, before - 1})
+        if (i >= 0 && i < before)
+            QCOMPARE(log.line(i).toByteArray(), QByteArray::number(i).leftJustified(100, '.'));
+    QCOMPARE(changed.count(), 3001);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), before);
+    QCOMPARE(inserted.count(), 0);
+    log.append("next");
+    QCOMPARE(log.line(before).toByteArray(), QByteArray("sta"));
+    QCOMPARE(log.line(before + 1).toByteArray(), QByteArray("next"));
+    // The memory in use follows the line, not the blocks it left.
+    QVERIFY(log.usedBytes() < qsizetype(before) * 112 + 3 * 1024 * 1024);
+}
+
+void TestLogModel::roomCountsLinesAndTheBound() {
+    LogModel log;
+    QCOMPARE(log.room(100, 0), 1);
+    QCOMPARE(log.room(100, 1000), 4);
+    log.append(QByteArray(100, 'x'));
+    QCOMPARE(log.usedBytes(), 100 + 12);
+    QCOMPARE(log.room(100, 112), 0);
+    QCOMPARE(log.room(100, 112 + 212 * 3), 3);
+    log.clear();
+    QCOMPARE(log.usedBytes(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLogModel)

@@ -6,6 +6,8 @@
 #include <QStringListModel>
 #include <QTest>
 
+#include <cstring>
+
 using namespace Tarvelink;
 
 namespace {
@@ -41,6 +43,7 @@ private slots:
     void scrollToBringsARowInSight();
     void clearingResetsTheRange();
     void horizontalRangeFollowsTheLongestLine();
+    void growingRowsAndTimestampsWidenTheRange();
     void otherModelsWork();
 };
 
@@ -91,6 +94,9 @@ void TestUniformListView::clickAndKeysSelect() {
     QTest::keyClick(&s.view, Qt::Key_Home);
     QCOMPARE(s.view.currentIndex().row(), 0);
     QCOMPARE(s.view.verticalScrollBar()->value(), 0);
+    // Letters do not search the rows.
+    QTest::keyClicks(&s.view, QStringLiteral("Received: 5"));
+    QCOMPARE(s.view.currentIndex().row(), 0);
 }
 
 void TestUniformListView::scrollToBringsARowInSight() {
@@ -120,6 +126,23 @@ void TestUniformListView::horizontalRangeFollowsTheLongestLine() {
     QTRY_VERIFY(s.view.horizontalScrollBar()->maximum() > 0);
     const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
     QVERIFY(s.view.horizontalScrollBar()->maximum() + s.view.viewport()->width() >= 409 * cell);
+}
+
+void TestUniformListView::growingRowsAndTimestampsWidenTheRange() {
+    Shown s(10);
+    QScrollBar *bar = s.view.horizontalScrollBar();
+    const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int room = s.view.viewport()->width();
+    const qsizetype size = s.log.line(9).size();
+    char *start = s.log.lastLineBuffer(size + 300);
+    std::memset(start + size, 'x', 300);
+    s.log.commitLastLine(size + 300);
+    QVERIFY(bar->maximum() + room >= int(size + 300) * cell);
+    const int grown = bar->maximum();
+    s.log.setTimestamps(true);
+    QCOMPARE(bar->maximum(), grown + 13 * cell);
+    s.log.setTimestamps(false);
+    QCOMPARE(bar->maximum(), grown);
 }
 
 void TestUniformListView::otherModelsWork() {

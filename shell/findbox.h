@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Tarvelink {
+
+// The log's Find window: the text to look for and the two directions. It
+// stays open beside the main window, one at a time; the search belongs to
+// the log's menu, which also tells here how far it got.
+class FindBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit FindBox(QWidget *parent = nullptr);
+
+    QString Needle() const;
+    void ShowStatus(const QString &text);
+
+    QLineEdit *txtFind = nullptr;
+    QPushButton *cmdFindNext = nullptr;
+    QPushButton *cmdFindPrevious = nullptr;
+    QLabel *lblStatus = nullptr;
+
+signals:
+    void FindRequested(bool forward);
+};
+
+} // namespace Tarvelink

@@ -1,0 +1,210 @@
+#include "logmenu.h"
+
+#include "findbox.h"
+#include "logsearch.h"
+#include "logview.h"
+#include "terminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <algorithm>
+
+namespace Tarvelink {
+
+namespace {
+
+QAction *Command(QObject *owner, const QString &caption, const QList<QKeySequence> &keys) {
+    auto *action = new QAction(caption, owner);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+// Centred over the window, the box would hide the line it finds, which the
+// view brings to its middle; beside the window, where the screen has room.
+void PlaceBesideWindow(QWidget &box, const QWidget &window) {
+    box.adjustSize();
+    const QRect frame = window.frameGeometry();
+    const QScreen *screen = window.screen();
+    for (const QPoint &at :
+         {QPoint(frame.right() + 8, frame.top()), QPoint(frame.left(), frame.bottom() + 8)}) {
+        if (screen && screen->availableGeometry().contains(QRect(at, box.frameSize()))) {
+            box.move(at);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+LogMenu::LogMenu(LogView &view, Terminal &terminal, QWidget &window)
+    : QObject(&window), m_view(view), m_terminal(terminal), m_window(window),
+      m_search(new LogSearch(terminal.Log(), this)) {
+    CreateActions();
+    m_view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_view, &QWidget::customContextMenuRequested, this, &LogMenu::List1_ContextMenu);
+    connect(m_search, &LogSearch::progress, this, &LogMenu::Search_Progress);
+    connect(m_search, &LogSearch::finished, this, &LogMenu::Search_Finished);
+}
+
+LogMenu::~LogMenu() {
+    delete m_findBox.data();
+}
+
+FindBox *LogMenu::findBox() const {
+    return m_findBox.data();
+}
+
+void LogMenu::CreateActions() {
+    mnuLog = new QMenu(&m_window);
+    mnuCopy = Command(
+        this, QStringLiteral("Copy"),
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    mnuCopyAll = Command(this, QStringLiteral("Copy All"), {});
+    mnuSelectAll =
+        Command(this, QStringLiteral("Select All"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
+    mnuFind =
+        Command(this, QStringLiteral("Find..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+    mnuFollow = Command(this, QStringLiteral("Follow New Data"), {});
+    mnuFollow->setCheckable(true);
+    mnuTimestamps = Command(this, QStringLiteral("Timestamps"), {});
+    mnuTimestamps->setCheckable(true);
+    mnuTools = Command(this, QStringLiteral("Tools..."), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    mnuReadout = Command(this, QStringLiteral("Readout..."), {QKeySequence(Qt::CTRL | Qt::Key_D)});
+    mnuFindNext = Command(this, QStringLiteral("Find Next"), {QKeySequence(Qt::Key_F3)});
+    mnuFindPrevious =
+        Command(this, QStringLiteral("Find Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+
+    mnuLog->addActions({mnuCopy, mnuCopyAll, mnuSelectAll});
+    mnuLog->addSeparator();
+    mnuLog->addAction(mnuFind);
+    mnuLog->addSeparator();
+    mnuLog->addActions({mnuFollow, mnuTimestamps});
+    mnuLog->addSeparator();
+    mnuLog->addActions({mnuTools, mnuReadout});
+    // The main window carries the shortcuts, wherever its focus is.
+    m_window.addActions({mnuCopy, mnuCopyAll, mnuSelectAll, mnuFind, mnuFollow, mnuTimestamps,
+                         mnuTools, mnuReadout, mnuFindNext, mnuFindPrevious});
+
+    connect(mnuCopy, &QAction::triggered, this, &LogMenu::mnuCopy_Click);
+    connect(mnuCopyAll, &QAction::triggered, this, &LogMenu::mnuCopyAll_Click);
+    connect(mnuSelectAll, &QAction::triggered, this, &LogMenu::mnuSelectAll_Click);
+    connect(mnuFind, &QAction::triggered, this, &LogMenu::mnuFind_Click);
+    connect(mnuFindNext, &QAction::triggered, this, &LogMenu::mnuFindNext_Click);
+    connect(mnuFindPrevious, &QAction::triggered, this, &LogMenu::mnuFindPrevious_Click);
+    connect(mnuFollow, &QAction::triggered, this, &LogMenu::mnuFollow_Click);
+    connect(mnuTimestamps, &QAction::triggered, this, &LogMenu::mnuTimestamps_Click);
+    connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
+    connect(mnuReadout, &QAction::triggered, this, &LogMenu::readoutRequested);
+}
+
+void LogMenu::ApplySettings() {
+    mnuFollow->setChecked(m_terminal.Tools.Follow);
+    m_view.setFollow(m_terminal.Tools.Follow);
+    mnuTimestamps->setChecked(m_terminal.Tools.Timestamps);
+}
+
+void LogMenu::List1_ContextMenu(const QPoint &position) {
+    mnuLog->popup(m_view.viewport()->mapToGlobal(position));
+}
+
+// Selected rows in log order; a selection made of several ranges copies
+// them one after the other.
+void LogMenu::mnuCopy_Click() {
+    QList<QItemSelectionRange> ranges = m_view.selectionModel()->selection();
+    if (ranges.isEmpty())
+        return;
+    std::sort(ranges.begin(), ranges.end(),
+              [](const QItemSelectionRange &a, const QItemSelectionRange &b) {
+                  return a.top() < b.top();
+              });
+    const LogModel &log = m_terminal.Log();
+    QString text;
+    for (const QItemSelectionRange &range : ranges) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += log.text(range.top(), range.bottom());
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void LogMenu::mnuCopyAll_Click() {
+    const LogModel &log = m_terminal.Log();
+    if (log.count() > 0)
+        QApplication::clipboard()->setText(log.text(0, log.count() - 1));
+}
+
+void LogMenu::mnuSelectAll_Click() {
+    m_view.selectAll();
+}
+
+void LogMenu::mnuFind_Click() {
+    if (!m_findBox) {
+        m_findBox = new FindBox(&m_window);
+        m_findBox->addActions({mnuFindNext, mnuFindPrevious});
+        connect(m_findBox, &FindBox::FindRequested, this, &LogMenu::Find);
+        connect(m_findBox, &QDialog::finished, m_search, &LogSearch::cancel);
+        PlaceBesideWindow(*m_findBox, m_window);
+    }
+    m_findBox->txtFind->setText(m_needle);
+    m_findBox->txtFind->selectAll();
+    m_findBox->show();
+    m_findBox->raise();
+    m_findBox->activateWindow();
+    m_findBox->txtFind->setFocus();
+}
+
+void LogMenu::mnuFindNext_Click() {
+    Find(true);
+}
+
+void LogMenu::mnuFindPrevious_Click() {
+    Find(false);
+}
+
+// From the row the view's cursor is on; with nothing to look for yet, the
+// Find window asks for it.
+void LogMenu::Find(bool forward) {
+    if (m_findBox && m_findBox->isVisible())
+        m_needle = m_findBox->Needle();
+    if (m_needle.isEmpty()) {
+        mnuFind_Click();
+        return;
+    }
+    const QModelIndex current = m_view.currentIndex();
+    ShowStatus(QString());
+    m_search->start(m_needle, current.isValid() ? current.row() : -1, forward);
+}
+
+void LogMenu::Search_Progress(int percent) {
+    ShowStatus(QStringLiteral("Searching... %1%").arg(percent));
+}
+
+void LogMenu::Search_Finished(int row) {
+    if (row < 0) {
+        ShowStatus(QStringLiteral("Not found"));
+        return;
+    }
+    ShowStatus(QString());
+    m_view.selectRow(row);
+}
+
+void LogMenu::ShowStatus(const QString &text) {
+    if (m_findBox)
+        m_findBox->ShowStatus(text);
+}
+
+void LogMenu::mnuFollow_Click(bool checked) {
+    m_terminal.Tools.Follow = checked;
+    m_view.setFollow(checked);
+}
+
+void LogMenu::mnuTimestamps_Click(bool checked) {
+    m_terminal.SetTimestamps(checked);
+}
+
+} // namespace Tarvelink

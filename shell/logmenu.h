@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace Tarvelink {
+
+class FindBox;
+class LogSearch;
+class LogView;
+class Terminal;
+
+// The log's context menu (the right button on the log) and the window-wide
+// shortcuts of its commands: copying as shown, selecting, finding, following
+// new data, timestamps, and the two windows beside the log. The Tools and
+// Readout windows are not built here; their items only ask for them.
+class LogMenu : public QObject {
+    Q_OBJECT
+public:
+    LogMenu(LogView &view, Terminal &terminal, QWidget &window);
+    ~LogMenu() override;
+
+    // The check marks and the view's following as the settings say; after
+    // the settings file has been read.
+    void ApplySettings();
+
+    void mnuCopy_Click();
+    void mnuCopyAll_Click();
+    void mnuSelectAll_Click();
+    void mnuFind_Click();
+    void mnuFindNext_Click();
+    void mnuFindPrevious_Click();
+    void mnuFollow_Click(bool checked);
+    void mnuTimestamps_Click(bool checked);
+
+    FindBox *findBox() const;
+    LogSearch &search() { return *m_search; }
+
+    QMenu *mnuLog = nullptr;
+    QAction *mnuCopy = nullptr;
+    QAction *mnuCopyAll = nullptr;
+    QAction *mnuSelectAll = nullptr;
+    QAction *mnuFind = nullptr;
+    QAction *mnuFollow = nullptr;
+    QAction *mnuTimestamps = nullptr;
+    QAction *mnuTools = nullptr;
+    QAction *mnuReadout = nullptr;
+    // Shortcuts only (F3, Shift+F3), in the main window and the Find window.
+    QAction *mnuFindNext = nullptr;
+    QAction *mnuFindPrevious = nullptr;
+
+signals:
+    void toolsRequested();
+    void readoutRequested();
+
+private:
+    void List1_ContextMenu(const QPoint &position);
+    void CreateActions();
+    void Find(bool forward);
+    void Search_Progress(int percent);
+    void Search_Finished(int row);
+    void ShowStatus(const QString &text);
+
+    LogView &m_view;
+    Terminal &m_terminal;
+    QWidget &m_window;
+    QPointer<FindBox> m_findBox;
+    LogSearch *m_search = nullptr;
+    QString m_needle;
+};
+
+} // namespace Tarvelink

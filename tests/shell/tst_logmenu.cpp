@@ -1,0 +1,352 @@
+#include "findbox.h"
+#include "formrig.h"
+#include "logmenu.h"
+#include "logsearch.h"
+#include "logview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Tarvelink;
+
+namespace {
+
+// A window on screen and active, so that its shortcuts work, over a log of
+// `lines` lines "Received: 0" ... in Ascii.
+struct Shown : FormRig {
+    explicit Shown(int lines = 0, const QByteArray &settings = DefaultSettings())
+        : FormRig(settings) {
+        form->Form_Load();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (int i = 0; i < lines; ++i)
+            log().append("Received: " + QByteArray::number(i), 1000 * quint32(i));
+    }
+    Form1 &f() { return *form; }
+    LogMenu &menu() { return *form->logMenu(); }
+    LogModel &log() { return form->terminal().Log(); }
+    LogView &view() { return *form->List1; }
+    QPoint rowCenter(int row) { return view().visualRect(log().index(row)).center(); }
+    void click(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, modifiers, rowCenter(row));
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&view(), Qt::Key(key), modifiers);
+    }
+    QList<int> selectedRows() {
+        QList<int> rows;
+        for (const QItemSelectionRange &range : view().selectionModel()->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QString listIndex() {
+        DrawingSurface &s = f().Surface();
+        s.setRecording(true);
+        s.clearOps();
+        f().RefreshStatusBar();
+        return RecordedTexts(s).value(3);
+    }
+};
+
+QList<int> Range(int first, int last) {
+    QList<int> rows;
+    for (int row = first; row <= last; ++row)
+        rows << row;
+    return rows;
+}
+
+QStringList Captions(const QMenu &menu) {
+    QStringList captions;
+    for (const QAction *action : menu.actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+} // namespace
+
+class TestLogMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void menuHoldsTheCommandsOnFreeKeys();
+    void rightButtonOnTheLogOpensTheMenu();
+    void shiftExtendsFromTheClickedLine_data();
+    void shiftExtendsFromTheClickedLine();
+    void copyPutsTheSelectedLinesAsShown();
+    void copyAndFindOnAMillionLines();
+    void findBoxFindsBothWaysAndSaysWhenNothingIsThere();
+    void followKeepsTheEndInSightUntilScrolledUp();
+    void togglesAreSettingsKeptAcrossRuns();
+    void toolsAndReadoutOnlyAsk();
+};
+
+void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
+    Shown s;
+    LogMenu &m = s.menu();
+    QCOMPARE(Captions(*m.mnuLog),
+             (QStringList{"Copy", "Copy All", "Select All", "-", "Find...", "-", "Follow New Data",
+                          "Timestamps", "-", "Tools...", "Readout..."}));
+    QCOMPARE(m.mnuCopy->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
+    QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(m.mnuFind->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    QCOMPARE(m.mnuFindNext->shortcut(), QKeySequence("F3"));
+    QCOMPARE(m.mnuFindPrevious->shortcut(), QKeySequence("Shift+F3"));
+    QCOMPARE(m.mnuTools->shortcut(), QKeySequence("Ctrl+T"));
+    QCOMPARE(m.mnuReadout->shortcut(), QKeySequence("Ctrl+D"));
+    QVERIFY(m.mnuFollow->isCheckable() && !m.mnuFollow->isChecked());
+    QVERIFY(m.mnuTimestamps->isCheckable() && !m.mnuTimestamps->isChecked());
+    // No key of the window does two things, and the menu bar's keep theirs.
+    QList<QKeySequence> keys;
+    QList<QAction *> actions = s.f().actions();
+    for (QMenu *menu : s.f().menuBar()->findChildren<QMenu *>())
+        actions += menu->actions();
+    for (const QAction *action : actions)
+        for (const QKeySequence &key : action->shortcuts()) {
+            QVERIFY2(!keys.contains(key), qPrintable(key.toString()));
+            keys << key;
+        }
+    for (const char *fixed : {"Ctrl+F", "Ctrl+R", "Ctrl+S", "Ctrl+P", "Ctrl+C"})
+        QVERIFY(keys.contains(QKeySequence(fixed)));
+    QCOMPARE(s.f().mnuClear->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+void TestLogMenu::rightButtonOnTheLogOpensTheMenu() {
+    Shown s(20);
+    const QString credit = s.f().lblEasterEgg->text();
+    const QPoint at = s.rowCenter(3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, s.view().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(s.view().viewport(), &event);
+    QTRY_VERIFY(s.menu().mnuLog->isVisible());
+    QVERIFY(
+        s.menu().mnuLog->geometry().contains(s.view().viewport()->mapToGlobal(at) + QPoint(1, 1)));
+    s.menu().mnuLog->hide();
+    QCOMPARE(s.f().lblEasterEgg->text(), credit);
+    QVERIFY(s.f().lblEasterEgg->isHidden());
+}
+
+void TestLogMenu::shiftExtendsFromTheClickedLine_data() {
+    QTest::addColumn<QList<int>>("keys"); // after a click on row 5
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("current");
+    QTest::newRow("Shift+Down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << Range(5, 7) << 7;
+    QTest::newRow("down, then back up past the click")
+        << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up} << Range(3, 5) << 3;
+    QTest::newRow("Shift+Home") << QList<int>{Qt::Key_Home} << Range(0, 5) << 0;
+    QTest::newRow("Shift+End") << QList<int>{Qt::Key_End} << Range(5, 199) << 199;
+}
+
+void TestLogMenu::shiftExtendsFromTheClickedLine() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, current);
+    Shown s(200);
+    s.click(5);
+    QCOMPARE(s.listIndex(), QStringLiteral("6"));
+    for (const int key : keys)
+        s.key(key, Qt::ShiftModifier);
+    QCOMPARE(s.selectedRows(), rows);
+    QCOMPARE(s.view().currentIndex().row(), current);
+    QCOMPARE(s.listIndex(), QStringLiteral("6"));
+    // A plain move selects one line again, and ListIndex follows it.
+    const int next = current < 199 ? current + 1 : current - 1;
+    s.key(current < 199 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(s.selectedRows(), QList<int>{next});
+    QCOMPARE(s.listIndex(), QString::number(next + 1));
+}
+
+void TestLogMenu::copyPutsTheSelectedLinesAsShown() {
+    Shown s(40);
+    s.log().append("Received: a\rb", 45296789);
+    s.click(38);
+    s.click(40, Qt::ShiftModifier);
+    QCOMPARE(s.selectedRows(), Range(38, 40));
+    QCOMPARE(s.listIndex(), QStringLiteral("39"));
+    QApplication::clipboard()->clear();
+    s.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Received: 38\nReceived: 39\nReceived: a\u240Db"));
+    QCOMPARE(s.log().count(), 41);
+    // As shown: with timestamps, each line after its time.
+    s.menu().mnuTimestamps->trigger();
+    s.key(Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("00:00:38.000 Received: 38\n00:00:39.000 Received: 39\n"
+                            "12:34:56.789 Received: a\u240Db"));
+    // A Shift+click on a line far below extends from the clicked one too.
+    s.click(2);
+    s.view().verticalScrollBar()->setValue(s.view().verticalScrollBar()->maximum());
+    s.click(39, Qt::ShiftModifier);
+    QCOMPARE(s.selectedRows(), Range(2, 39));
+    QCOMPARE(s.listIndex(), QStringLiteral("3"));
+}
+
+void TestLogMenu::copyAndFindOnAMillionLines() {
+    constexpr int Lines = 1000000;
+    Shown s;
+    s.f().terminal().LineBytes = 16;
+    s.f().cmbDataType->setCurrentIndex(2);
+    QByteArray block(16 * (Lines - 1), '\x11');
+    s.f().terminal().AddBytesToLog(Terminal::Direction::Received, block);
+    s.f().terminal().AddBytesToLog(Terminal::Direction::Received, "needle");
+    QCOMPARE(s.log().count(), Lines);
+    const QString line = QStringLiteral("Received: ") + QStringLiteral("11 ").repeated(16);
+
+    s.key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(s.selectedRows().size(), Lines);
+    QCOMPARE(s.listIndex(), QStringLiteral("1"));
+    s.menu().mnuCopy->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    // The block's last line has no separator after its last byte.
+    QCOMPARE(copied.size(), (Lines - 1) * (line.size() + 1) - 1 + 27);
+    QCOMPARE(copied.left(line.size() + 1), line + QLatin1Char('\n'));
+    QVERIFY(copied.endsWith(line.chopped(1) + QStringLiteral("\nReceived: 6E 65 65 64 6C 65")));
+    QApplication::clipboard()->clear();
+    s.menu().mnuCopyAll->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+
+    // Find leaves from the first line; the window answers between slices.
+    s.click(0);
+    s.menu().mnuFind->trigger();
+    FindBox *box = s.menu().findBox();
+    QVERIFY(box && box->isVisible());
+    QTest::keyClicks(box->txtFind, QStringLiteral("6c 65"));
+    QSignalSpy progress(&s.menu().search(), &LogSearch::progress);
+    QSignalSpy finished(&s.menu().search(), &LogSearch::finished);
+    bool answered = false;
+    QStringList statuses;
+    connect(&s.menu().search(), &LogSearch::progress, this,
+            [&] { statuses << box->lblStatus->text(); });
+    QTimer::singleShot(0, this, [&] { answered = finished.isEmpty(); });
+    QTest::keyClick(box->txtFind, Qt::Key_Return);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(answered);
+    QVERIFY(progress.count() >= Lines / LogSearch::SliceRows - 1);
+    QVERIFY(statuses.size() > 1 && statuses.last().startsWith(QStringLiteral("Searching... ")));
+    QCOMPARE(s.selectedRows(), QList<int>{Lines - 1});
+    QCOMPARE(s.listIndex(), QString::number(Lines));
+    QVERIFY(s.view().visualRect(s.log().index(Lines - 1)).intersects(s.view().viewport()->rect()));
+    QCOMPARE(box->lblStatus->text(), QString());
+}
+
+void TestLogMenu::findBoxFindsBothWaysAndSaysWhenNothingIsThere() {
+    Shown s(30);
+    // F3 with nothing to look for yet asks for it.
+    s.key(Qt::Key_F3);
+    FindBox *box = s.menu().findBox();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Find"));
+    box->txtFind->setText(QStringLiteral("ceived: 2"));
+    box->cmdFindNext->click();
+    QCOMPARE(s.view().currentIndex().row(), 2);
+    QTest::keyClick(box->txtFind, Qt::Key_F3);
+    QCOMPARE(s.view().currentIndex().row(), 20);
+    QTest::keyClick(box->txtFind, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(s.view().currentIndex().row(), 2);
+    box->cmdFindPrevious->click();
+    QCOMPARE(s.view().currentIndex().row(), 29);
+    QCOMPARE(s.listIndex(), QStringLiteral("30"));
+    // Closed, the box keeps the text for F3 in the main window.
+    box->close();
+    s.f().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.f()));
+    s.key(Qt::Key_F3);
+    QCOMPARE(s.view().currentIndex().row(), 2);
+    s.menu().mnuFind->trigger();
+    QCOMPARE(box->txtFind->text(), QStringLiteral("ceived: 2"));
+    box->txtFind->setText(QStringLiteral("nowhere"));
+    box->cmdFindNext->click();
+    QCOMPARE(box->lblStatus->text(), QStringLiteral("Not found"));
+    QCOMPARE(s.view().currentIndex().row(), 2);
+}
+
+void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
+    Shown s(500);
+    QScrollBar *bar = s.view().verticalScrollBar();
+    const auto more = [&](int lines) {
+        const int before = s.log().count();
+        for (int i = 0; i < lines; ++i)
+            s.log().append("Received: more");
+        QTRY_COMPARE(bar->maximum(),
+                     s.log().count() - s.view().viewport()->height() /
+                                           s.view().visualRect(s.log().index(0)).height());
+        QCOMPARE(s.log().count(), before + lines);
+    };
+    // Off, as the window always was: the view stays where it is.
+    more(10);
+    QCOMPARE(bar->value(), 0);
+    s.menu().mnuFollow->trigger();
+    QVERIFY(s.f().terminal().Tools.Follow);
+    // On, but the end is not in sight: nothing moves.
+    more(10);
+    QCOMPARE(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    more(10);
+    QCOMPARE(bar->value(), bar->maximum());
+    more(1000);
+    QCOMPARE(bar->value(), bar->maximum());
+    // Scrolled up, it stays; at the end again, it follows again.
+    bar->setValue(bar->maximum() - 5);
+    const int kept = bar->value();
+    more(10);
+    QCOMPARE(bar->value(), kept);
+    s.key(Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    more(10);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
+    QString settingsPath;
+    QTemporaryDir keep;
+    {
+        Shown s(3);
+        s.menu().mnuFollow->trigger();
+        s.menu().mnuTimestamps->trigger();
+        QVERIFY(s.f().terminal().Tools.Timestamps);
+        QCOMPARE(s.log().data(s.log().index(2), Qt::DisplayRole).toString(),
+                 QStringLiteral("00:00:02.000 Received: 2"));
+        s.f().close();
+        QFile::copy(s.settingsPath, keep.filePath(QStringLiteral("tarvelink.ini")));
+    }
+    QFile file(keep.filePath(QStringLiteral("tarvelink.ini")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("Follow=1"));
+    QVERIFY(text.contains("Timestamps=1"));
+    Shown again(3, text);
+    QVERIFY(again.menu().mnuFollow->isChecked());
+    QVERIFY(again.view().follow());
+    QVERIFY(again.menu().mnuTimestamps->isChecked());
+    QVERIFY(again.log().timestamps());
+    again.menu().mnuTimestamps->trigger();
+    QCOMPARE(again.log().data(again.log().index(2), Qt::DisplayRole).toString(),
+             QStringLiteral("Received: 2"));
+}
+
+void TestLogMenu::toolsAndReadoutOnlyAsk() {
+    Shown s;
+    QSignalSpy tools(&s.menu(), &LogMenu::toolsRequested);
+    QSignalSpy readout(&s.menu(), &LogMenu::readoutRequested);
+    const int windows = QApplication::topLevelWidgets().size();
+    s.key(Qt::Key_T, Qt::ControlModifier);
+    s.key(Qt::Key_D, Qt::ControlModifier);
+    s.menu().mnuTools->trigger();
+    QCOMPARE(tools.count(), 2);
+    QCOMPARE(readout.count(), 1);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+QTEST_MAIN(TestLogMenu)
+#include "tst_logmenu.moc"

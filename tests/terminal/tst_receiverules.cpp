@@ -1,0 +1,148 @@
+#include "terminalrig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace Tarvelink;
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+// Bytes written to the device side with a pause after each piece, from a
+// thread of their own while the test runs the program's event loop.
+struct Script {
+    QList<QByteArray> pieces;
+    QList<int> pausesMs;
+};
+
+void Play(TerminalRig &rig, const Script &script) {
+    for (qsizetype i = 0; i < script.pieces.size(); ++i) {
+        rig.writeFarEnd(script.pieces[i]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(script.pausesMs.value(i)));
+    }
+}
+
+QString WithTools(const QString &tools) {
+    return TerminalRig::DefaultSetting() + QStringLiteral("[Tools]\n") + tools;
+}
+
+qint64 ResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+class TestReceiveRules : public QObject {
+    Q_OBJECT
+private slots:
+    void gapRuleSeparatesFramesBySilence();
+    void newlineRuleJoinsReadsIntoTextLines();
+    void recordCarriesTimestamps();
+    void floodStaysWithinTheLogBound();
+};
+
+// Frames of three pieces 5 ms apart, 40 ms of silence between frames: each
+// frame stands on its own line however the reads fall.
+void TestReceiveRules::gapRuleSeparatesFramesBySilence() {
+    TerminalRig rig;
+    QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=20\n"))));
+    Script script;
+    Lines expected;
+    for (int frame = 0; frame < 6; ++frame) {
+        QByteArray hex;
+        for (int piece = 0; piece < 3; ++piece) {
+            const QByteArray bytes = QByteArray(2, char(frame * 16 + piece));
+            script.pieces.append(bytes);
+            script.pausesMs.append(piece < 2 ? 5 : 40);
+            hex += bytes;
+        }
+        expected.append("Received: " + hex.toHex(' ').toUpper());
+    }
+    std::thread writer([&] { Play(rig, script); });
+    QTRY_COMPARE(rig.logLines().join().count("Received: "), 6);
+    writer.join();
+    QCOMPARE(rig.logLines(), expected);
+}
+
+void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
+    TerminalRig rig;
+    QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Newline\n"))));
+    rig.shell.dataType = 0;
+    const Script script{{"ver", "\r", "\nTarve", "link 2.7\r\nOK", "\r\n", "> "},
+                        {2, 2, 2, 2, 2, 0}};
+    std::thread writer([&] { Play(rig, script); });
+    const Lines expected{"Received: ver", "Received: Tarvelink 2.7", "Received: OK",
+                         "Received: > "};
+    QTRY_COMPARE(rig.logLines(), expected);
+    writer.join();
+}
+
+void TestReceiveRules::recordCarriesTimestamps() {
+    TerminalRig rig;
+    QVERIFY(rig.start(WithTools(QStringLiteral("Timestamps=1\n"))));
+    QVERIFY(rig.terminal->Tools.Timestamps);
+    quint32 now = 45296789;
+    rig.terminal->ArrivalSource = [&now] { return ArrivalTime{0, now}; };
+    rig.writeFarEnd("AB");
+    QTRY_COMPARE(rig.terminal->Log().count(), 1);
+    now = 86399999;
+    rig.terminal->SendOnce();
+    QCOMPARE(rig.readFarEnd(3), QByteArray("efg"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.txt"));
+    const auto saved = [&] {
+        rig.terminal->WriteRecordFile(path);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    QCOMPARE(saved(), QByteArray("12:34:56.789 Received: 41 42\r\n"
+                                 "23:59:59.999 Sending: 65 66 67\r\n"));
+    rig.terminal->SetTimestamps(false);
+    QCOMPARE(saved(), QByteArray("Received: 41 42\r\nSending: 65 66 67\r\n"));
+}
+
+// With AutoClear off, 64 MB of traffic would make a log of some 280 MB;
+// at LogLimitMB=4 it starts afresh instead and memory stays flat.
+void TestReceiveRules::floodStaysWithinTheLogBound() {
+    TerminalRig rig;
+    QVERIFY(rig.start(WithTools(QStringLiteral("LogLimitMB=4\n"))));
+    QByteArray data(64 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 4099);
+    qsizetype received = 0;
+    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived,
+                     [&](const QByteArray &block) { received += block.size(); });
+    qsizetype most = 0;
+    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
+                     [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
+    const qint64 rssBefore = ResidentBytes();
+    std::thread writer([&] { rig.writeFarEnd(data); });
+    QTRY_VERIFY_WITH_TIMEOUT(received >= data.size(), 120000);
+    writer.join();
+    QCOMPARE(received, data.size());
+    QVERIFY2(most <= 4 * 1024 * 1024, qPrintable(QString::number(most)));
+    const LogModel &log = rig.terminal->Log();
+    QVERIFY(log.line(log.count() - 1).endsWith(data.right(1).toHex().toUpper()));
+    // AddressSanitizer keeps freed memory in quarantine; there the figure
+    // says nothing.
+#if !defined(__SANITIZE_ADDRESS__)
+    const qint64 growth = ResidentBytes() - rssBefore;
+    QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QString::number(growth)));
+#else
+    Q_UNUSED(rssBefore);
+#endif
+}
+
+QTEST_MAIN(TestReceiveRules)
+#include "tst_receiverules.moc"
