@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
   libqt6serialport6-dev qt6-tools-dev xvfb clang-14 libclang-rt-14-dev \
-  fonts-liberation2 ser2net libxcb-damage0-dev libqt6opengl6-dev qt6-charts-dev
+  fonts-liberation2 ser2net socat libxcb-damage0-dev libqt6opengl6-dev qt6-charts-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
 .PHONY: all deps configure build run test test-plain test-sanitize test-fuzz clean

@@ -346,6 +346,31 @@ void Terminal::SendOnce() {
     }
 }
 
+void Terminal::SendNow(const SendLineBytes &line) {
+    if (m_unloaded)
+        return;
+    if (!line.warning.isEmpty()) {
+        ShowNotice(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
+        return;
+    }
+    if (line.bytes.isEmpty())
+        return;
+    try {
+        m_comm.output(line.bytes);
+    } catch (const Error &error) {
+        ShowNotice(error.description(), QString(), MsgIcon::None);
+        return;
+    }
+    if (m_shell.DataType() != DataTypeAscii) {
+        AddBytesToLog(Direction::Sent, line.bytes);
+        return;
+    }
+    StartAfreshIfFull();
+    m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + line.bytes);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+}
+
 bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon icon) {
     if (m_noticeOpen)
         return true;

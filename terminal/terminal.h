@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "logmodel.h"
 #include "mscomm.h"
+#include "sendline.h"
 #include "sendtimer.h"
 #include "shellview.h"
 #include "toolsettings.h"
@@ -82,6 +83,11 @@ public:
     void ShowSendProgress(float fraction);
     void WriteRecordFile(const QString &path);
     void WriteSettingsFile();
+
+    // A line from another window (the Tools window's send line and macros):
+    // sent at once and logged as a tick's send is in the current data type;
+    // its warning, or the port's error, in the boxes a tick would show.
+    void SendNow(const SendLineBytes &line);
 
 signals:
     // Every block read from the port while receiving, before it is logged:
