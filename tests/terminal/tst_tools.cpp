@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -117,6 +118,40 @@ private:
     std::thread m_thread;
 };
 
+// A pty under a fixed name, as socat's link= makes it: the device the
+// program opens. The test plays the device through socat's standard streams.
+class LinkedPty {
+public:
+    explicit LinkedPty(const QString &link) {
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("-d"), QStringLiteral("-d"),
+                       QStringLiteral("pty,raw,echo=0,link=") + link, QStringLiteral("-")});
+        QByteArray said;
+        m_socat.setReadChannel(QProcess::StandardError);
+        while (m_socat.waitForReadyRead(5000)) {
+            said += m_socat.readAll();
+            if (said.contains("starting data transfer loop"))
+                break;
+        }
+        m_ready = said.contains("starting data transfer loop");
+        m_socat.setReadChannel(QProcess::StandardOutput);
+    }
+    ~LinkedPty() { end(); }
+    bool ready() const { return m_ready; }
+    void write(const QByteArray &bytes) { m_socat.write(bytes); }
+    // socat ends, closing its side and removing the link.
+    void end() {
+        if (m_socat.state() == QProcess::NotRunning)
+            return;
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_socat;
+    bool m_ready = false;
+};
+
 } // namespace
 
 class TestTools : public QObject {
@@ -142,6 +177,8 @@ private slots:
     void captureIsExact();
     void captureDuringFileSend();
     void fullDiskStopsCapture();
+    void reopensWhenThePathReturns_data();
+    void reopensWhenThePathReturns();
 };
 
 void TestTools::parsesSendLines_data() {
@@ -453,6 +490,59 @@ void TestTools::fullDiskStopsCapture() {
     QVERIFY2(t.rig.dialogs.boxes[0].text.contains("cap.bin"),
              qPrintable(t.rig.dialogs.boxes[0].text));
     QCOMPARE(t.rig.logLines().size(), 4 * 4);
+}
+
+void TestTools::reopensWhenThePathReturns_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("Reopen=1") << true;
+    QTest::newRow("Reopen=0") << false;
+}
+
+// The far end goes away with its link and comes back under the same name:
+// the port opens again with the same settings, the loss box stays the one
+// box, and bytes flow again.
+void TestTools::reopensWhenThePathReturns() {
+    QFETCH(bool, reopen);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyUSB0");
+    auto device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() + "[Tools]\nReopen=" +
+                  (reopen ? "1" : "0") + "\n[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    rig.make();
+    QVERIFY(rig.terminal->Form_Load());
+    TerminalTools tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(tools.Facts().condition, PortCondition::Open);
+
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    device->end();
+    QVERIFY(lost.wait());
+    QCOMPARE(tools.Facts().condition, reopen ? PortCondition::Waiting : PortCondition::Closed);
+    QCOMPARE(tools.Reopener().waiting(), reopen);
+    if (!reopen)
+        return;
+    QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
+
+    QSignalSpy state(&comm, &MSComm::PortStateChanged);
+    device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    QVERIFY(comm.portOpen() || state.wait());
+    QVERIFY(comm.portOpen());
+    QVERIFY(!tools.Reopener().waiting());
+    QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
+    device->write("back");
+    QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
+    QVERIFY(blocks.wait());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains(link));
 }
 
 QTEST_MAIN(TestTools)
