@@ -9,6 +9,7 @@
 #include "logview.h"
 #include "mouseargs.h"
 #include "toolbarlayout.h"
+#include "toolswindow.h"
 #include "webaddress.h"
 
 #include <QApplication>
@@ -17,8 +18,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 namespace Tarvelink {
@@ -29,6 +32,7 @@ const WinColor MenuColor = SystemColor(COLOR_MENU);
 // The shortest time between two repaints of the drawn area: a frame.
 constexpr int ShowIntervalMs = 16;
 constexpr WinColor TextColor = RGBColor(0, 0, 0);
+constexpr int SettingButton = 2;
 
 // The status bar labels are drawn over themselves without erasing; aliased
 // text lands on the same pixels each time instead of growing darker.
@@ -54,9 +58,11 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.setFont(StatusFont());
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
+    m_tools = std::make_unique<TerminalTools>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();
+    CreateToolShortcuts();
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(ShowIntervalMs);
     connect(&m_showTimer, &QTimer::timeout, this, &Form1::ShowPendingArea);
@@ -68,8 +74,11 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The terminal goes first, while the window it draws into is still whole.
+// The terminal goes first, while the window it draws into is still whole;
+// the Tools window and the tools before it, as they work on it.
 Form1::~Form1() {
+    delete m_toolsWindow.data();
+    m_tools.reset();
     m_terminal.reset();
 }
 
@@ -92,6 +101,7 @@ void Form1::CreateControls() {
     List1->setModel(&m_terminal->Log());
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
             &Terminal::List1_Click);
+    m_client->installEventFilter(this);
 
     lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
     lblEasterEgg->move(312, 0);
@@ -149,11 +159,64 @@ void Form1::CreateMenus() {
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
 }
 
+void Form1::CreateToolShortcuts() {
+    actTools = new QAction(QStringLiteral("Tools..."), this);
+    actTools->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    actTools->setShortcutContext(Qt::WindowShortcut);
+    connect(actTools, &QAction::triggered, this, &Form1::ShowTools);
+    addAction(actTools);
+    for (int i = 0; i < MacroCount; ++i) {
+        auto *press = new QAction(this);
+        press->setShortcut(ToolsWindow::MacroKey(i));
+        press->setShortcutContext(Qt::WindowShortcut);
+        connect(press, &QAction::triggered, this, [this, i] { m_tools->SendMacro(i); });
+        addAction(press);
+    }
+}
+
 bool Form1::Form_Load() {
     ButtonCount = ToolbarButtonCount;
     ButtonRects.assign(ButtonCount, Rect{});
     cmbDataType->setCurrentIndex(2);
-    return m_terminal->Form_Load();
+    if (!m_terminal->Form_Load())
+        return false;
+    m_tools->Load();
+    return true;
+}
+
+void Form1::ShowTools() {
+    if (m_unloaded)
+        return;
+    if (!m_toolsWindow) {
+        m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
+        m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_toolsWindow->show();
+    m_toolsWindow->raise();
+    m_toolsWindow->activateWindow();
+    m_toolsWindow->txtSend->setFocus();
+}
+
+ToolsWindow *Form1::toolsWindow() const {
+    return m_toolsWindow;
+}
+
+QString Form1::SettingToolTip() const {
+    return PortStateText(m_tools->Facts());
+}
+
+// Tooltips show over the drawn Setting button only; they paint nothing into
+// the image, so the window at rest stays as it was.
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (HitTest(ButtonRects, help->pos().x(), help->pos().y()) == SettingButton)
+            QToolTip::showText(help->globalPos(), SettingToolTip(), m_client);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::Form_Resize() {
@@ -167,6 +230,10 @@ void Form1::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Its place is kept, and a capture ends whole before the port closes.
+    if (m_toolsWindow)
+        m_toolsWindow->close();
+    m_tools->StopCapture();
     m_terminal->Form_Unload();
 }
 
@@ -324,7 +391,7 @@ void Form1::RunToolbarCommand(int Index) {
     case 1:
         m_terminal->mnuReceive_Click();
         break;
-    case 2:
+    case SettingButton:
         m_terminal->mnuSetting_Click();
         break;
     case 3:

@@ -5,9 +5,11 @@
 #include "rect.h"
 #include "shellview.h"
 #include "terminal.h"
+#include "terminaltools.h"
 #include "toolbarpictures.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -22,6 +24,7 @@ namespace Tarvelink {
 
 class ClientArea;
 class LogView;
+class ToolsWindow;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
 // and status bar are drawn into a persistent image, the data type list, the
@@ -77,6 +80,13 @@ public:
     void OpenHelpFile();
 
     Terminal &terminal() { return *m_terminal; }
+    TerminalTools &tools() { return *m_tools; }
+    // The Tools window, raised if it is open already (Ctrl+T).
+    void ShowTools();
+    ToolsWindow *toolsWindow() const;
+    // The Setting button's tooltip: the port, its device and settings, and
+    // whether it is open, closed or awaited.
+    QString SettingToolTip() const;
     ClientArea *clientArea() const { return m_client; }
 
     int ButtonCount = 0;
@@ -103,8 +113,11 @@ public:
     QAction *mnuContent = nullptr;
     QAction *mnuHomePage = nullptr;
     QAction *mnuAbout = nullptr;
+    // Window shortcuts beside the menus: Ctrl+T, Shift+F2 to Shift+F9.
+    QAction *actTools = nullptr;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -113,6 +126,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateToolShortcuts();
     void AdoptDevicePixelRatio();
     void ShowDrawnArea();
     void ShowPendingArea();
@@ -132,6 +146,8 @@ private:
     bool m_screenWatched = false;
     bool m_unloaded = false;
     std::unique_ptr<Terminal> m_terminal;
+    std::unique_ptr<TerminalTools> m_tools;
+    QPointer<ToolsWindow> m_toolsWindow;
 };
 
 } // namespace Tarvelink
