@@ -190,6 +190,9 @@ void Form1::ShowTools() {
     if (!m_toolsWindow) {
         m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
         m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // The first time, beside the main window rather than over it.
+        if (m_tools->WindowGeometry.isEmpty())
+            m_toolsWindow->move(frameGeometry().topRight() + QPoint(8, 0));
     }
     m_toolsWindow->show();
     m_toolsWindow->raise();

@@ -17,7 +17,7 @@ QString Read(const QString &key, const QString &path) {
 } // namespace
 
 QString DefaultMacroName(int index) {
-    return QStringLiteral("F%1").arg(index + 2);
+    return QStringLiteral("Shift+F%1").arg(index + 2);
 }
 
 MacroSet ReadMacros(const QString &path) {

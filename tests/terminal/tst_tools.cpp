@@ -393,7 +393,7 @@ void TestTools::historyAcrossRestart() {
 void TestTools::macrosSentAndKept() {
     ToolsRig t;
     QVERIFY(t.started);
-    QCOMPARE(t.tools->Macros()[0].name, QStringLiteral("F2"));
+    QCOMPARE(t.tools->Macros()[0].name, QStringLiteral("Shift+F2"));
     t.tools->SetMacro(0, {"version", " ver"});
     t.tools->SetMacro(7, {"", "AT"});
     t.tools->SendMacro(0);
@@ -402,8 +402,8 @@ void TestTools::macrosSentAndKept() {
     QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
     t.restart();
     QCOMPARE(t.tools->Macros()[0], (Macro{"version", " ver"}));
-    QCOMPARE(t.tools->Macros()[7], (Macro{"F9", "AT"}));
-    QCOMPARE(t.tools->Macros()[3], (Macro{"F5", ""}));
+    QCOMPARE(t.tools->Macros()[7], (Macro{"Shift+F9", "AT"}));
+    QCOMPARE(t.tools->Macros()[3], (Macro{"Shift+F5", ""}));
     QVERIFY(t.rig.readIni().contains("[Macros]"));
 }
 
