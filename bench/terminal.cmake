@@ -1,6 +1,6 @@
 # Benchmarks of the terminal's receive path and file sending; they print
 # figures and are not run by CTest.
-foreach(bench receive_bench filesend_bench)
+foreach(bench receive_bench filesend_bench capture_bench)
     add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/benchsupport.h)
     target_include_directories(${bench} PRIVATE ${CMAKE_CURRENT_LIST_DIR}

@@ -20,11 +20,8 @@ int ReadWindowKey(const QString &key, const QString &path) {
 
 } // namespace
 
-QByteArray CaptureLogLine(QTime time, QByteArrayView line) {
-    QByteArray text = time.toString(QStringLiteral("hh:mm:ss.zzz ")).toLatin1();
-    text.append(line);
-    text.append("\r\n");
-    return text;
+QByteArray CaptureTimeStamp(QTime time) {
+    return time.toString(QStringLiteral("hh:mm:ss.zzz ")).toLatin1();
 }
 
 TerminalTools::TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
@@ -118,11 +115,19 @@ void TerminalTools::Terminal_BlockReceived(const QByteArray &block) {
 void TerminalTools::Log_RowsInserted(int first, int last) {
     if (!m_writer.active())
         return;
-    const QTime now = QTime::currentTime();
+    // The lines of one insertion came from one block, at one time.
+    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
     const LogModel &log = m_terminal.Log();
-    QByteArray lines;
+    qsizetype size = 0;
     for (int row = first; row <= last; ++row)
-        lines += CaptureLogLine(now, log.line(row));
+        size += stamp.size() + log.line(row).size() + 2;
+    QByteArray lines;
+    lines.reserve(size);
+    for (int row = first; row <= last; ++row) {
+        lines.append(stamp);
+        lines.append(log.line(row));
+        lines.append("\r\n", 2);
+    }
     m_writer.append(CaptureWriter::Stream::Log, std::move(lines));
 }
 

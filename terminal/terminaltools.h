@@ -17,9 +17,9 @@ namespace Tarvelink {
 
 class Terminal;
 
-// A capture's line of the log file: the local time, a blank, the line as the
-// log holds it, CR LF.
-QByteArray CaptureLogLine(QTime time, QByteArrayView line);
+// What begins each line of a capture's log file, before the line as the log
+// holds it and CR LF: the local time and a blank.
+QByteArray CaptureTimeStamp(QTime time);
 
 // What the Tools window works on, alive for the whole run whether the window
 // is open or not: the send line's history, the macros, the capture and the
