@@ -165,13 +165,6 @@ void Form1::CreateToolShortcuts() {
     actTools->setShortcutContext(Qt::WindowShortcut);
     connect(actTools, &QAction::triggered, this, &Form1::ShowTools);
     addAction(actTools);
-    for (int i = 0; i < MacroCount; ++i) {
-        auto *press = new QAction(this);
-        press->setShortcut(ToolsWindow::MacroKey(i));
-        press->setShortcutContext(Qt::WindowShortcut);
-        connect(press, &QAction::triggered, this, [this, i] { m_tools->SendMacro(i); });
-        addAction(press);
-    }
 }
 
 bool Form1::Form_Load() {

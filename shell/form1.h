@@ -113,7 +113,7 @@ public:
     QAction *mnuContent = nullptr;
     QAction *mnuHomePage = nullptr;
     QAction *mnuAbout = nullptr;
-    // Window shortcuts beside the menus: Ctrl+T, Shift+F2 to Shift+F9.
+    // Ctrl+T, a window shortcut beside the menus.
     QAction *actTools = nullptr;
 
 protected:

@@ -26,7 +26,8 @@ public:
     ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ToolsWindow() override;
 
-    // Shift+F2 to Shift+F9, here and on the main window.
+    // Shift+F2 to Shift+F9, in this window: on the main window Shift+F3 is
+    // the log's Find previous.
     static QKeySequence MacroKey(int index);
     void EditMacro(int index);
 

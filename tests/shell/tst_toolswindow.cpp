@@ -119,7 +119,8 @@ void TestToolsWindow::macroEditedAndPressed() {
     };
     tools->EditMacro(1);
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("ver"));
-    QTest::keyClick(&rig.f(), Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_F3, Qt::ShiftModifier);
     QVERIFY(rig.waitForLines(2));
     QCOMPARE(rig.logLines(), (QList<QByteArray>{"Sending: 76 0D", "Received: 76 0D"}));
     tools->cmdMacro[1]->click();
