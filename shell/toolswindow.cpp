@@ -128,10 +128,12 @@ QWidget *ToolsWindow::CreateMacros() {
         button->setAutoDefault(false);
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QPushButton::clicked, this, [this, i] { m_tools.SendMacro(i); });
-        connect(button, &QPushButton::customContextMenuRequested, this, [this, i, button] {
-            QMenu menu(button);
+        connect(button, &QPushButton::customContextMenuRequested, this, [this, i] {
+            // The window may close while the menu is open.
+            QPointer<ToolsWindow> self(this);
+            QMenu menu;
             QAction *edit = menu.addAction(QStringLiteral("Edit..."));
-            if (menu.exec(QCursor::pos()) == edit)
+            if (menu.exec(QCursor::pos()) == edit && self)
                 EditMacro(i);
         });
         grid->addWidget(button, i / 4, i % 4);
@@ -216,14 +218,18 @@ void ToolsWindow::cmbLineEnd_Change() {
     m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
 }
 
+// The window may close while the dialog is open and take the dialog with it;
+// the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    frmMacro dialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<frmMacro> dialog =
+        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
-    m_dialogs.ShowModal(dialog);
-    if (!self || dialog.result() != QDialog::Accepted)
-        return;
-    m_tools.SetMacro(index, dialog.Result());
-    ShowMacros();
+    m_dialogs.ShowModal(*dialog);
+    if (self && dialog && dialog->result() == QDialog::Accepted) {
+        m_tools.SetMacro(index, dialog->Result());
+        ShowMacros();
+    }
+    delete dialog.data();
 }
 
 void ToolsWindow::ShowMacros() {

@@ -58,6 +58,7 @@ private slots:
     void waitingIsTold();
     void placeKeptAcrossRuns();
     void captureButton();
+    void windowGoesWhileMacroDialogIsOpen();
 };
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
@@ -207,6 +208,20 @@ void TestToolsWindow::captureButton() {
     tools->cmdCapture->click();
     QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
     QVERIFY(QFile::exists(path) && QFile::exists(path + ".log"));
+}
+
+void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    QPointer<ToolsWindow> tools = rig.f().toolsWindow();
+    rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
+        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dialog.accept();
+        rig.form.reset();
+    };
+    tools->EditMacro(0);
+    QVERIFY(!tools);
+    QCOMPARE(rig.dialogs.modalCount, 1);
 }
 
 QTEST_MAIN(TestToolsWindow)
