@@ -184,8 +184,11 @@ void Form1::ShowTools() {
         m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
         m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
         // The first time, beside the main window rather than over it.
-        if (m_tools->WindowGeometry.isEmpty())
-            m_toolsWindow->move(frameGeometry().topRight() + QPoint(8, 0));
+        if (m_tools->WindowGeometry.isEmpty() && screen()) {
+            m_toolsWindow->adjustSize();
+            m_toolsWindow->move(ToolsWindowPlace(frameGeometry(), m_toolsWindow->frameSize(),
+                                                 screen()->availableGeometry()));
+        }
     }
     m_toolsWindow->show();
     m_toolsWindow->raise();
