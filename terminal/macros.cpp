@@ -36,7 +36,9 @@ ProfileSection MacrosSection(const MacroSet &macros) {
     ProfileSection section{Section, {}};
     for (int i = 0; i < MacroCount; ++i) {
         const QString n = QString::number(i + 1);
-        section.keys.emplace_back(QStringLiteral("Name") + n, QuoteValue(macros[size_t(i)].name));
+        const QString &name = macros[size_t(i)].name;
+        section.keys.emplace_back(QStringLiteral("Name") + n,
+                                  name == DefaultMacroName(i) ? QString() : QuoteValue(name));
         section.keys.emplace_back(QStringLiteral("Text") + n, QuoteValue(macros[size_t(i)].text));
     }
     return section;

@@ -58,8 +58,11 @@ QString UnquoteValue(const QString &value) {
 }
 
 QStringList ReadHistory(const QString &path) {
+    bool ok = false;
+    const int count =
+        GetPrivateProfileString(Section, QStringLiteral("Count"), QString(), 16, path).toInt(&ok);
     QStringList lines;
-    for (int key = 1; key <= SendHistory::MaxLines; ++key) {
+    for (int key = 1; ok && key <= qMin(count, SendHistory::MaxLines); ++key) {
         const QString value = UnquoteValue(GetPrivateProfileString(
             Section, QString::number(key), QString(), ValueBufferSize, path));
         if (!value.isEmpty())
@@ -68,12 +71,12 @@ QStringList ReadHistory(const QString &path) {
     return lines;
 }
 
+// Count tells how many keys hold lines; keys past it, of an earlier run with
+// more lines, are left in the file and not read.
 ProfileSection HistorySection(const QStringList &lines) {
-    // Keys past the lines are emptied, so none of an earlier run's remain.
-    ProfileSection section{Section, {}};
-    for (qsizetype i = 0; i < SendHistory::MaxLines; ++i)
-        section.keys.emplace_back(QString::number(i + 1),
-                                  i < lines.size() ? QuoteValue(lines[i]) : QString());
+    ProfileSection section{Section, {{QStringLiteral("Count"), QString::number(lines.size())}}};
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        section.keys.emplace_back(QString::number(i + 1), QuoteValue(lines[i]));
     return section;
 }
 

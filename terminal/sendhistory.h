@@ -29,8 +29,8 @@ private:
     QString m_typed;
 };
 
-// [History]: keys 1 to 50, oldest first. Values are quoted so that blanks
-// at either end survive the trimming of profile values.
+// [History]: Count, then keys 1 to Count (at most 50), oldest first. Values are quoted so that
+// blanks at either end survive the trimming of profile values.
 QStringList ReadHistory(const QString &path);
 ProfileSection HistorySection(const QStringList &lines);
 

@@ -388,6 +388,7 @@ void TestTools::historyAcrossRestart() {
     t.restart();
     QCOMPARE(t.tools->History().older("typed"), std::optional<QString>(" 42 "));
     QCOMPARE(t.tools->History().older("typed"), std::optional<QString>("41 100"));
+    QCOMPARE(t.tools->History().older("typed"), std::nullopt); // the longer run's keys are gone
 }
 
 void TestTools::macrosSentAndKept() {
