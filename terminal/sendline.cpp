@@ -1,6 +1,7 @@
 #include "sendline.h"
 
 #include "ansi.h"
+#include "errors.h"
 #include "numeric.h"
 
 #include <QRegularExpression>
@@ -23,14 +24,18 @@ QByteArray LineEndingBytes(LineEnding ending) {
 
 SendLineBytes ParseSendLine(const QString &text, SendLineMode mode, LineEnding ending) {
     if (mode == SendLineMode::Text)
-        return {EncodeAnsi(text) + LineEndingBytes(ending), QString()};
+        return {EncodeAnsi(text) + LineEndingBytes(ending), {}, {}};
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
     SendLineBytes result;
-    for (const QString &piece : text.split(separators, Qt::SkipEmptyParts)) {
-        const double value = ReadLeadingNumber(QStringLiteral("&H") + piece);
-        if (value > 255)
-            return {QByteArray(), QStringLiteral("Warning:Sending byte can't exceed FF!")};
-        result.bytes.append(char(ToByte(value)));
+    try {
+        for (const QString &piece : text.split(separators, Qt::SkipEmptyParts)) {
+            const double value = ReadLeadingNumber(QStringLiteral("&H") + piece);
+            if (value > 255)
+                return {QByteArray(), QStringLiteral("Warning:Sending byte can't exceed FF!"), {}};
+            result.bytes.append(char(ToByte(value)));
+        }
+    } catch (const Error &error) {
+        return {QByteArray(), QString(), error.description()};
     }
     return result;
 }

@@ -13,6 +13,8 @@ struct SendLineBytes {
     // The hex send list's warning for a byte above FF (a Warning box with the
     // error icon); nothing is sent then.
     QString warning;
+    // Any other refusal, described as the send path's general error box does.
+    QString error;
 };
 
 // Text: the text as Windows-1252 bytes followed by the line ending. Hex:

@@ -353,6 +353,10 @@ void Terminal::SendNow(const SendLineBytes &line) {
         ShowNotice(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
         return;
     }
+    if (!line.error.isEmpty()) {
+        ShowNotice(line.error, QString(), MsgIcon::None);
+        return;
+    }
     if (line.bytes.isEmpty())
         return;
     try {
