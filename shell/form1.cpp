@@ -183,8 +183,10 @@ void Form1::ShowTools() {
     if (!m_toolsWindow) {
         m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
         m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
-        // The first time, beside the main window rather than over it.
-        if (m_tools->WindowGeometry.isEmpty() && screen()) {
+        // The first time, and when the place kept lies off every screen (of
+        // a monitor since unplugged), beside the main window, not over it.
+        const QRect kept = m_tools->WindowGeometry;
+        if (screen() && (kept.isEmpty() || !screen()->virtualGeometry().intersects(kept))) {
             m_toolsWindow->adjustSize();
             m_toolsWindow->move(ToolsWindowPlace(frameGeometry(), m_toolsWindow->frameSize(),
                                                  screen()->availableGeometry()));

@@ -58,6 +58,7 @@ private slots:
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
     void waitingIsTold();
+    void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
     void windowGoesWhileMacroDialogIsOpen();
@@ -200,18 +201,30 @@ void TestToolsWindow::waitingIsTold() {
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
 }
 
+void TestToolsWindow::placeKeptAcrossRuns_data() {
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QRect(40, 50, 520, 470) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 470) << false;
+}
+
 void TestToolsWindow::placeKeptAcrossRuns() {
+    QFETCH(QRect, place);
+    QFETCH(bool, kept);
     FormRig rig;
     QVERIFY(rig.form->Form_Load());
     rig.form->ShowTools();
-    const QRect place(40, 50, 520, 470);
     rig.form->toolsWindow()->setGeometry(place);
     rig.form->Form_Unload();
     rig.form.reset();
     Form1 again(rig.dialogs, rig.settingsPath);
     QVERIFY(again.Form_Load());
     again.ShowTools();
-    QCOMPARE(again.toolsWindow()->geometry(), place);
+    const QRect shown = again.toolsWindow()->geometry();
+    if (kept)
+        QCOMPARE(shown, place);
+    else
+        QVERIFY(again.screen()->virtualGeometry().intersects(shown));
     again.Form_Unload();
 }
 
