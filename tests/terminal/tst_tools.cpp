@@ -168,6 +168,8 @@ private slots:
     void describesPortState();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
+    void watcherFollowsThePath_data();
+    void watcherFollowsThePath();
 
     void sendLineOverPty_data();
     void sendLineOverPty();
@@ -312,6 +314,50 @@ void TestTools::findsFolderToWatch() {
     QVERIFY(QDir(dir.path()).mkpath("dev"));
     const QString expected = folder.isEmpty() ? dir.path() : dir.filePath(folder);
     QCOMPARE(NearestExistingFolder(dir.filePath(below)), expected);
+}
+
+void TestTools::watcherFollowsThePath_data() {
+    QTest::addColumn<QString>("path");      // under a temporary folder
+    QTest::addColumn<QStringList>("steps"); // mkdir D, touch F, chmod F, rm F
+    QTest::newRow("node appears") << "ttyUSB0" << QStringList{"touch ttyUSB0"};
+    QTest::newRow("node appears, then udev sets its mode")
+        << "ttyUSB0" << QStringList{"touch ttyUSB0", "chmod ttyUSB0"};
+    QTest::newRow("link appears with its folders")
+        << "serial/by-id/usb-x"
+        << QStringList{"mkdir serial", "mkdir serial/by-id", "touch serial/by-id/usb-x"};
+    QTest::newRow("node goes and comes back")
+        << "ttyACM0" << QStringList{"touch ttyACM0", "rm ttyACM0", "touch ttyACM0"};
+}
+
+// Each step on the way to the device is told, however deep the path lies.
+void TestTools::watcherFollowsThePath() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    DeviceWatcher watcher;
+    watcher.watch(dir.filePath(path));
+    QVERIFY(watcher.watching());
+    for (const QString &step : steps) {
+        QCoreApplication::processEvents(); // what the step before raised is told by now
+        QSignalSpy changed(&watcher, &DeviceWatcher::changed);
+        const QString verb = step.section(' ', 0, 0);
+        const QString target = dir.filePath(step.section(' ', 1));
+        if (verb == "mkdir")
+            QVERIFY(QDir().mkdir(target));
+        if (verb == "touch") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (verb == "chmod")
+            QVERIFY(
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (verb == "rm")
+            QVERIFY(QFile::remove(target));
+        QVERIFY2(changed.wait(), qPrintable(step));
+    }
+    QCOMPARE(QFileInfo::exists(dir.filePath(path)), !steps.last().startsWith("rm"));
+    watcher.stop();
+    QVERIFY(!watcher.watching());
 }
 
 void TestTools::sendLineOverPty_data() {
