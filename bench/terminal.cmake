@@ -1,6 +1,6 @@
-# Benchmarks of the terminal's receive path and file sending, and a bounded
-# soak of receive, periodic send and file send together.
-foreach(bench filesend_bench receive_bench soak_bench)
+# Benchmarks of the terminal's receive path, file sending and capture, and a
+# bounded soak of receive, periodic send and file send together.
+foreach(bench capture_bench filesend_bench receive_bench soak_bench)
     qt_add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/benchsupport.h)
     target_include_directories(${bench} PRIVATE ${CMAKE_CURRENT_LIST_DIR}
@@ -10,7 +10,7 @@ endforeach()
 # The receive benchmark runs the main window itself.
 target_link_libraries(receive_bench PRIVATE shell)
 # Copy and Find on a log of a million lines.
-add_executable(logtools_bench ${CMAKE_CURRENT_LIST_DIR}/logtools_bench.cpp
+qt_add_executable(logtools_bench ${CMAKE_CURRENT_LIST_DIR}/logtools_bench.cpp
                               ${CMAKE_CURRENT_LIST_DIR}/benchsupport.h)
 target_include_directories(logtools_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(logtools_bench PRIVATE terminal)
+target_link_libraries(logtools_bench PRIVATE terminal tarvelink_warnings)

@@ -5,12 +5,14 @@
 #include <QMetaObject>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 namespace Tarvelink {
 
 namespace {
 
 constexpr int ConnectTimeoutMs = 3000;
+constexpr int ModemPollMs = 40;
 
 QSerialPort::Parity ToParity(char parity) {
     switch (parity) {
@@ -47,6 +49,8 @@ SerialBackend::SerialBackend(const QString &path) : m_path(path) {
     connect(&m_port, &QSerialPort::readChannelFinished, this, [this] {
         reportLost(QStringLiteral("The device %1 is no longer available").arg(m_path));
     });
+    m_modemPoll.setInterval(ModemPollMs);
+    connect(&m_modemPoll, &QTimer::timeout, this, &SerialBackend::readModemLines);
 }
 
 void SerialBackend::open(const LineSettings &settings) {
@@ -58,10 +62,16 @@ void SerialBackend::open(const LineSettings &settings) {
         m_port.close();
         throw;
     }
+    const std::optional<int> bits = CurrentModemLineDriver().get(int(m_port.handle()));
+    if (bits)
+        m_modemLines = ModemLinesFromBits(*bits);
+    else
+        m_linesMissing = QStringLiteral("The device %1 has no modem control lines.").arg(m_path);
 }
 
 void SerialBackend::close() {
     m_lost = true;
+    m_modemPoll.stop();
     if (m_port.isOpen()) {
         m_port.flush();
         m_port.close();
@@ -94,6 +104,43 @@ void SerialBackend::write(const QByteArray &bytes) {
         m_port.flush();
         m_sinceFlush.start();
     }
+}
+
+void SerialBackend::setDtr(bool on) {
+    setLine(TIOCM_DTR, on);
+}
+
+void SerialBackend::setRts(bool on) {
+    setLine(TIOCM_RTS, on);
+}
+
+void SerialBackend::setLine(int bit, bool on) {
+    if (m_linesMissing.isEmpty() && m_port.isOpen() &&
+        !CurrentModemLineDriver().set(int(m_port.handle()), bit, on))
+        throw Error(QStringLiteral("The device %1 refuses to set a control line").arg(m_path));
+}
+
+void SerialBackend::setBreak(bool on) {
+    if (m_linesMissing.isEmpty() && m_port.isOpen())
+        CurrentModemLineDriver().setBreak(int(m_port.handle()), on);
+}
+
+void SerialBackend::watchModemLines(bool on) {
+    if (on && m_linesMissing.isEmpty() && m_port.isOpen())
+        m_modemPoll.start();
+    else
+        m_modemPoll.stop();
+}
+
+void SerialBackend::readModemLines() {
+    const std::optional<int> bits = CurrentModemLineDriver().get(int(m_port.handle()));
+    if (!bits)
+        return;
+    const ModemLines lines = ModemLinesFromBits(*bits);
+    if (lines == m_modemLines)
+        return;
+    m_modemLines = lines;
+    emit modemLinesChanged();
 }
 
 void SerialBackend::handleError(QSerialPort::SerialPortError error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linesettings.h"
+#include "modemlines.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace Tarvelink {
 
@@ -24,9 +26,20 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     virtual qint64 bytesToWrite() const = 0;
 
+    // Control lines. A backend without them says why, in a sentence for the
+    // user; the setters then do nothing. The four input lines are reported
+    // through modemLinesChanged() only while watched.
+    virtual QString controlLinesMissing() const = 0;
+    virtual void setDtr(bool) {}
+    virtual void setRts(bool) {}
+    virtual void setBreak(bool) {}
+    virtual ModemLines modemLines() const { return {}; }
+    virtual void watchModemLines(bool) {}
+
 signals:
     void received();
     void lost(const QString &description);
+    void modemLinesChanged();
 };
 
 // A tty device through Qt SerialPort.
@@ -41,9 +54,17 @@ public:
     QByteArray takeAll() override { return m_port.readAll(); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_port.bytesToWrite(); }
+    QString controlLinesMissing() const override { return m_linesMissing; }
+    void setDtr(bool on) override;
+    void setRts(bool on) override;
+    void setBreak(bool on) override;
+    ModemLines modemLines() const override { return m_modemLines; }
+    void watchModemLines(bool on) override;
 
 private:
     void configure(const LineSettings &settings);
+    void setLine(int bit, bool on);
+    void readModemLines();
     void handleError(QSerialPort::SerialPortError error);
     void reportLost(const QString &description);
 
@@ -51,6 +72,12 @@ private:
     QSerialPort m_port;
     QElapsedTimer m_sinceFlush;
     bool m_lost = false;
+    QString m_linesMissing;
+    ModemLines m_modemLines;
+    // The kernel tells no change of the input lines short of a blocking
+    // ioctl, so they are read a few times within the 100 ms a lamp may lag,
+    // and only while someone watches them.
+    QTimer m_modemPoll;
 };
 
 // Hands every byte written back as received, from the event loop.
@@ -64,6 +91,9 @@ public:
     QByteArray takeAll() override { return std::exchange(m_buffer, QByteArray()); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return 0; }
+    QString controlLinesMissing() const override {
+        return QStringLiteral("The loopback port has no control lines.");
+    }
 
 private:
     void announce();
@@ -84,6 +114,9 @@ public:
     QByteArray takeAll() override { return m_socket.readAll(); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+    QString controlLinesMissing() const override {
+        return QStringLiteral("A raw TCP port carries no control lines; rfc2217:// does.");
+    }
 
 private:
     void reportLost(const QString &description);

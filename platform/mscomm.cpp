@@ -42,7 +42,11 @@ private:
 } // namespace
 
 MSComm::MSComm(QString portMapPath, QObject *parent)
-    : QObject(parent), m_portMapPath(std::move(portMapPath)) {}
+    : QObject(parent), m_portMapPath(std::move(portMapPath)) {
+    m_breakTimer.setSingleShot(true);
+    m_breakTimer.setInterval(BreakMs);
+    connect(&m_breakTimer, &QTimer::timeout, this, &MSComm::endBreak);
+}
 
 MSComm::~MSComm() {
     if (m_backend)
@@ -71,7 +75,10 @@ bool MSComm::portOpen() const {
 
 void MSComm::setPortOpen(bool open) {
     if (!open) {
+        const bool wasOpen = m_backend != nullptr;
         dropBackend();
+        if (wasOpen)
+            emit PortStateChanged();
         return;
     }
     if (m_backend)
@@ -79,11 +86,61 @@ void MSComm::setPortOpen(bool open) {
     const QString device = DeviceForPort(m_commPort, m_portMapPath);
     auto backend = MakeBackend(ParseDeviceSpec(device));
     backend->open(m_lineSettings);
+    if (backend->controlLinesMissing().isEmpty()) {
+        if (!m_dtrEnable)
+            backend->setDtr(false);
+        if (!m_rtsEnable)
+            backend->setRts(false);
+        backend->watchModemLines(m_watchingModemLines);
+    }
     connect(backend.get(), &CommBackend::received, this, &MSComm::forwardReceived);
     connect(backend.get(), &CommBackend::lost, this, &MSComm::handleBackendLost);
+    connect(backend.get(), &CommBackend::modemLinesChanged, this, &MSComm::ModemLinesChanged);
     m_backend = std::move(backend);
     m_deviceText = device;
     qCDebug(lcDevice) << "port" << m_commPort << "open on" << device;
+    emit PortStateChanged();
+    emit ModemLinesChanged();
+}
+
+QString MSComm::controlLinesMissing() const {
+    return m_backend ? m_backend->controlLinesMissing() : QStringLiteral("The port is closed.");
+}
+
+void MSComm::setDTREnable(bool on) {
+    if (m_backend)
+        m_backend->setDtr(on);
+    m_dtrEnable = on;
+}
+
+void MSComm::setRTSEnable(bool on) {
+    if (m_backend)
+        m_backend->setRts(on);
+    m_rtsEnable = on;
+}
+
+void MSComm::sendBreak() {
+    if (!m_backend)
+        throw Error(QStringLiteral("Port is closed"));
+    m_backend->setBreak(true);
+    m_breakTimer.start();
+    emit BreakChanged();
+}
+
+void MSComm::endBreak() {
+    if (m_backend)
+        m_backend->setBreak(false);
+    emit BreakChanged();
+}
+
+ModemLines MSComm::modemLines() const {
+    return m_backend ? m_backend->modemLines() : ModemLines{};
+}
+
+void MSComm::watchModemLines(bool on) {
+    m_watchingModemLines = on;
+    if (m_backend)
+        m_backend->watchModemLines(on);
 }
 
 int MSComm::inBufferCount() const {
@@ -129,6 +186,7 @@ void MSComm::handleBackendLost(const QString &description) {
             dropBackend();
             qCDebug(lcDevice) << "port" << m_commPort << "lost:" << description;
             emit DeviceLost(description);
+            emit PortStateChanged();
         }
     }
     releaseRetired();
@@ -138,6 +196,7 @@ void MSComm::dropBackend() {
     if (!m_backend)
         return;
     disconnect(m_backend.get(), nullptr, this, nullptr);
+    m_breakTimer.stop();
     m_backend->close();
     if (m_dispatchDepth > 0)
         m_retired.push_back(std::move(m_backend));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "linesettings.h"
+#include "modemlines.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -53,14 +55,35 @@ public:
     // The device node behind the open port, for diagnostics and tests.
     QString deviceText() const { return m_deviceText; }
 
+    // Control lines. DTREnable and RTSEnable are kept across openings; a tty
+    // raises both when opened, so only a line switched off is set again at
+    // the next opening. Why the port has no lines is empty while it has them.
+    QString controlLinesMissing() const;
+    void setDTREnable(bool on);
+    bool dtrEnable() const { return m_dtrEnable; }
+    void setRTSEnable(bool on);
+    bool rtsEnable() const { return m_rtsEnable; }
+    // Holds the line in the break state for BreakMs; raises on a closed port.
+    void sendBreak();
+    bool breakActive() const { return m_breakTimer.isActive(); }
+    static constexpr int BreakMs = 250;
+    ModemLines modemLines() const;
+    // Input line changes are reported only while someone watches them.
+    void watchModemLines(bool on);
+
 signals:
     // New bytes wait to be read.
     void OnComm();
     // The device went away (pty far end closed, peer disconnected, adapter
     // pulled). The port has been closed already; raised once per opening.
     void DeviceLost(const QString &description);
+    // The port opened or closed, by a call or a loss.
+    void PortStateChanged();
+    void ModemLinesChanged();
+    void BreakChanged();
 
 private:
+    void endBreak();
     void forwardReceived();
     void handleBackendLost(const QString &description);
     void dropBackend();
@@ -78,6 +101,10 @@ private:
     LineSettings m_lineSettings;
     QString m_deviceText;
     std::unique_ptr<CommBackend> m_backend;
+    bool m_dtrEnable = true;
+    bool m_rtsEnable = true;
+    bool m_watchingModemLines = false;
+    QTimer m_breakTimer;
 };
 
 } // namespace Tarvelink

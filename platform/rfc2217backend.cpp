@@ -93,6 +93,27 @@ void Rfc2217Backend::write(const QByteArray &bytes) {
         throw Error(m_socket.errorString());
 }
 
+// SET-CONTROL values; the server's answers are not awaited, and its modem
+// state notices tell what the lines do.
+void Rfc2217Backend::setDtr(bool on) {
+    setControl(on ? ComPort::DtrOn : ComPort::DtrOff);
+}
+
+void Rfc2217Backend::setRts(bool on) {
+    setControl(on ? ComPort::RtsOn : ComPort::RtsOff);
+}
+
+void Rfc2217Backend::setBreak(bool on) {
+    setControl(on ? ComPort::BreakOn : ComPort::BreakOff);
+}
+
+void Rfc2217Backend::setControl(quint8 value) {
+    const QByteArray request =
+        ComPortSubnegotiation(ComPort::SetControl, QByteArray(1, char(value)));
+    if (m_socket.write(request) != request.size())
+        throw Error(m_socket.errorString());
+}
+
 void Rfc2217Backend::readSocket() {
     const TelnetChunk chunk = m_decoder.feed(m_socket.readAll());
     for (const TelnetEvent &event : chunk.events)
@@ -111,13 +132,19 @@ void Rfc2217Backend::readSocket() {
 
 void Rfc2217Backend::obey(const TelnetEvent &event) {
     if (event.command == Telnet::Sb) {
-        // Line and modem state notices and the other answers are not shown
-        // anywhere; the baud rate answer confirms the setting.
+        // The baud rate answer confirms the setting, modem state notices
+        // drive the lamps; line state notices and other answers are not shown.
         const QByteArray &data = event.data;
         if (event.option == Telnet::ComPortOption && data.size() == 5 &&
             quint8(data[0]) == ComPort::ServerOffset + ComPort::SetBaudRate)
             m_reportedBaud = qFromBigEndian<quint32>(data.constData() + 1);
         qCDebug(lcRfc2217) << peer() << "subnegotiation" << int(event.option) << data.toHex(' ');
+        if (event.option == Telnet::ComPortOption && data.size() == 2 &&
+            quint8(data[0]) == ComPort::ServerOffset + ComPort::NotifyModemState) {
+            const ModemLines lines = ModemLinesFromState(quint8(data[1]));
+            if (lines != std::exchange(m_modemLines, lines))
+                emit modemLinesChanged();
+        }
         return;
     }
     const QByteArray reply = m_options.answer(event.command, event.option);

@@ -24,8 +24,14 @@ public:
     QByteArray takeAll() override { return std::exchange(m_received, QByteArray()); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+    QString controlLinesMissing() const override { return QString(); }
+    void setDtr(bool on) override;
+    void setRts(bool on) override;
+    void setBreak(bool on) override;
+    ModemLines modemLines() const override { return m_modemLines; }
 
 private:
+    void setControl(quint8 value);
     void readSocket();
     void obey(const TelnetEvent &event);
     void sendSettings(const LineSettings &settings);
@@ -43,6 +49,7 @@ private:
                             {Telnet::Binary, Telnet::SuppressGoAhead}};
     QByteArray m_received;
     std::optional<quint32> m_reportedBaud;
+    ModemLines m_modemLines;
     bool m_announcing = false;
     bool m_lost = false;
 };

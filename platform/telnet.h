@@ -31,9 +31,18 @@ constexpr quint8 SetBaudRate = 1;
 constexpr quint8 SetDataSize = 2;
 constexpr quint8 SetParity = 3;
 constexpr quint8 SetStopSize = 4;
+constexpr quint8 SetControl = 5;
 constexpr quint8 NotifyLineState = 6;
 constexpr quint8 NotifyModemState = 7;
 constexpr quint8 ServerOffset = 100;
+
+// Values of SetControl.
+constexpr quint8 BreakOn = 5;
+constexpr quint8 BreakOff = 6;
+constexpr quint8 DtrOn = 8;
+constexpr quint8 DtrOff = 9;
+constexpr quint8 RtsOn = 11;
+constexpr quint8 RtsOff = 12;
 } // namespace ComPort
 
 // One Telnet command found in the stream. command is Will, Wont, Do or Dont

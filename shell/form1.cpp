@@ -11,6 +11,7 @@
 #include "mouseargs.h"
 #include "readouthost.h"
 #include "toolbarlayout.h"
+#include "toolswindow.h"
 #include "version.h"
 #include "webaddress.h"
 
@@ -20,8 +21,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 namespace Tarvelink {
@@ -32,6 +35,7 @@ const WinColor MenuColor = SystemColor(COLOR_MENU);
 // The shortest time between two repaints of the drawn area: a frame.
 constexpr int ShowIntervalMs = 16;
 constexpr WinColor TextColor = RGBColor(0, 0, 0);
+constexpr int SettingButton = 2;
 
 // The status bar labels are drawn over themselves without erasing; aliased
 // text lands on the same pixels each time instead of growing darker.
@@ -58,6 +62,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
     m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
+    m_tools = std::make_unique<TerminalTools>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();
@@ -72,8 +77,12 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The terminal goes first, while the window it draws into is still whole.
+// The terminal goes first, while the window it draws into is still whole;
+// the Tools and Readout windows and their logic before it, as they work on it.
 Form1::~Form1() {
+    delete m_toolsWindow.data();
+    m_tools.reset();
+    m_readout.reset();
     m_terminal.reset();
 }
 
@@ -97,6 +106,7 @@ void Form1::CreateControls() {
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
             &Terminal::List1_Click);
     m_logMenu = new LogMenu(*List1, *m_terminal, *this);
+    m_client->installEventFilter(this);
 
     lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
     lblEasterEgg->move(312, 0);
@@ -153,6 +163,7 @@ void Form1::CreateMenus() {
     connect(mnuHomePage, &QAction::triggered, this, &Form1::mnuHomepage_Click);
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
     connect(m_logMenu, &LogMenu::readoutRequested, this, &Form1::ShowReadout);
+    connect(m_logMenu, &LogMenu::toolsRequested, this, &Form1::ShowTools);
 }
 
 bool Form1::Form_Load() {
@@ -163,7 +174,51 @@ bool Form1::Form_Load() {
         return false;
     m_readout->Form_Load();
     m_logMenu->ApplySettings();
+    m_tools->Load();
     return true;
+}
+
+void Form1::ShowTools() {
+    if (m_unloaded)
+        return;
+    if (!m_toolsWindow) {
+        m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
+        m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        // The first time, and when the place kept lies off every screen (of
+        // a monitor since unplugged), beside the main window, not over it.
+        const QRect kept = m_tools->WindowGeometry;
+        if (screen() && (kept.isEmpty() || !screen()->virtualGeometry().intersects(kept))) {
+            m_toolsWindow->adjustSize();
+            m_toolsWindow->move(ToolsWindowPlace(frameGeometry(), m_toolsWindow->frameSize(),
+                                                 screen()->availableGeometry()));
+        }
+    }
+    m_toolsWindow->show();
+    m_toolsWindow->raise();
+    m_toolsWindow->activateWindow();
+    m_toolsWindow->txtSend->setFocus();
+}
+
+ToolsWindow *Form1::toolsWindow() const {
+    return m_toolsWindow;
+}
+
+QString Form1::SettingToolTip() const {
+    return PortStateText(m_tools->Facts());
+}
+
+// Tooltips show over the drawn Setting button only; they paint nothing into
+// the image, so the window at rest stays as it was.
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (HitTest(ButtonRects, help->pos().x(), help->pos().y()) == SettingButton)
+            QToolTip::showText(help->globalPos(), SettingToolTip(), m_client);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::Form_Resize() {
@@ -177,6 +232,10 @@ void Form1::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Its place is kept, and a capture ends whole before the port closes.
+    if (m_toolsWindow)
+        m_toolsWindow->close();
+    m_tools->StopCapture();
     m_terminal->Form_Unload();
 }
 
@@ -335,7 +394,7 @@ void Form1::RunToolbarCommand(int Index) {
     case 1:
         m_terminal->mnuReceive_Click();
         break;
-    case 2:
+    case SettingButton:
         m_terminal->mnuSetting_Click();
         break;
     case 3:

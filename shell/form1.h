@@ -5,6 +5,7 @@
 #include "rect.h"
 #include "shellview.h"
 #include "terminal.h"
+#include "terminaltools.h"
 #include "toolbarpictures.h"
 
 #include <QMainWindow>
@@ -26,6 +27,7 @@ class HelpWindow;
 class LogMenu;
 class LogView;
 class ReadoutHost;
+class ToolsWindow;
 
 // The main window: a fixed client area under the menu bar whose toolbar strip
 // and status bar are drawn into a persistent image, the data type list, the
@@ -86,6 +88,13 @@ public:
 
     Terminal &terminal() { return *m_terminal; }
     ReadoutHost &readout() { return *m_readout; }
+    TerminalTools &tools() { return *m_tools; }
+    // The Tools window, raised if it is open already (Ctrl+T).
+    void ShowTools();
+    ToolsWindow *toolsWindow() const;
+    // The Setting button's tooltip: the port, its device and settings, and
+    // whether it is open, closed or awaited.
+    QString SettingToolTip() const;
     ClientArea *clientArea() const { return m_client; }
     // The log's context menu; its toolsRequested() and readoutRequested()
     // open the windows beside the log.
@@ -115,8 +124,10 @@ public:
     QAction *mnuContent = nullptr;
     QAction *mnuHomePage = nullptr;
     QAction *mnuAbout = nullptr;
+    // Ctrl+T, a window shortcut beside the menus.
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -147,6 +158,8 @@ private:
     std::unique_ptr<Terminal> m_terminal;
     QPointer<HelpWindow> m_help;
     std::unique_ptr<ReadoutHost> m_readout;
+    std::unique_ptr<TerminalTools> m_tools;
+    QPointer<ToolsWindow> m_toolsWindow;
 };
 
 } // namespace Tarvelink

@@ -394,12 +394,7 @@ void Terminal::SendOnce() {
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
             m_comm.output(SendStr);
-            const QByteArray line =
-                QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr);
-            StartAfreshIfFull(line.size());
-            m_log.append(line, Now().localMs);
-            ApplyAutoClear();
-            m_shell.RefreshStatusBar();
+            LogSentText(EncodeAnsi(SendStr));
             return;
         }
         const bool hex = dataType != DataTypeDec;
@@ -428,6 +423,41 @@ void Terminal::SendOnce() {
     } catch (const Error &error) {
         ShowNotice(error.description(), QString(), MsgIcon::None);
     }
+}
+
+void Terminal::SendNow(const SendLineBytes &line) {
+    if (m_unloaded)
+        return;
+    if (!line.warning.isEmpty()) {
+        ShowNotice(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
+        return;
+    }
+    if (!line.error.isEmpty()) {
+        ShowNotice(line.error, QString(), MsgIcon::None);
+        return;
+    }
+    if (line.bytes.isEmpty())
+        return;
+    try {
+        m_comm.output(line.bytes);
+    } catch (const Error &error) {
+        ShowNotice(error.description(), QString(), MsgIcon::None);
+        return;
+    }
+    if (m_shell.DataType() != DataTypeAscii) {
+        AddBytesToLog(Direction::Sent, line.bytes);
+        return;
+    }
+    LogSentText(line.bytes);
+}
+
+// In Ascii a send is one log line, whatever its length.
+void Terminal::LogSentText(const QByteArray &bytes) {
+    const QByteArray line = QByteArray(SentPrefix.data(), SentPrefix.size()) + bytes;
+    StartAfreshIfFull(line.size());
+    m_log.append(line, Now().localMs);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
 }
 
 bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon icon) {

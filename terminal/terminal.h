@@ -4,6 +4,7 @@
 #include "linebreaker.h"
 #include "logmodel.h"
 #include "mscomm.h"
+#include "sendline.h"
 #include "sendtimer.h"
 #include "settingvalues.h"
 #include "shellview.h"
@@ -96,6 +97,11 @@ public:
     void WriteRecordFile(const QString &path);
     void WriteSettingsFile();
 
+    // A line from another window (the Tools window's send line and macros):
+    // sent at once and logged as a tick's send is in the current data type;
+    // its warning, or the port's error, in the boxes a tick would show.
+    void SendNow(const SendLineBytes &line);
+
 signals:
     // Every block read from the port while receiving, before it is logged:
     // for windows that follow the traffic beside the log.
@@ -119,6 +125,7 @@ private:
     // Empties a log that has no room for another line of lineBytes bytes
     // (its line capacity or LogLimitMB); the room it then has.
     int StartAfreshIfFull(qsizetype lineBytes);
+    void LogSentText(const QByteArray &bytes);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);

@@ -165,6 +165,8 @@ private slots:
     void negotiates();
     void opensAgainstScriptedServer_data();
     void opensAgainstScriptedServer();
+    void controlLinesAgainstScriptedServer_data();
+    void controlLinesAgainstScriptedServer();
 };
 
 void TestRfc2217::decodes_data() {
@@ -373,6 +375,86 @@ void TestRfc2217::opensAgainstScriptedServer() {
     QCOMPARE(comm.input(), received);
     comm.setPortOpen(false);
     QCOMPARE(lost.count(), 0);
+}
+
+enum class LineAction { DtrOff, DtrOn, RtsOff, RtsOn, Break, DtrOffBeforeOpening };
+
+void TestRfc2217::controlLinesAgainstScriptedServer_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QByteArray>("requests"); // SET-CONTROL values the server must see, in order
+    QTest::addColumn<int>("state");           // its NOTIFY-MODEMSTATE answer to the last one
+    QTest::addColumn<QString>("lamps");       // CTS DSR DCD RI afterwards
+    QTest::newRow("DTR off") << int(LineAction::DtrOff) << Hex("09") << 0x30 << "1100";
+    QTest::newRow("DTR on") << int(LineAction::DtrOn) << Hex("08") << 0x80 << "0010";
+    QTest::newRow("RTS off") << int(LineAction::RtsOff) << Hex("0c") << 0x20 << "0100";
+    QTest::newRow("RTS on") << int(LineAction::RtsOn) << Hex("0b") << 0x10 << "1000";
+    QTest::newRow("break on, then off") << int(LineAction::Break) << Hex("0506") << 0x40 << "0001";
+    QTest::newRow("DTR switched off before opening goes out at the opening")
+        << int(LineAction::DtrOffBeforeOpening) << Hex("09") << 0xf0 << "1111";
+}
+
+// Each control reaches the server as its SET-CONTROL request, and the
+// server's modem state notice reaches the four lamps.
+void TestRfc2217::controlLinesAgainstScriptedServer() {
+    QFETCH(int, action);
+    QFETCH(QByteArray, requests);
+    QFETCH(int, state);
+    QFETCH(QString, lamps);
+    const QByteArray baudRequest = Hex("fffa2c0100004b00fff0");
+    QList<ScriptStep> script{{"", Hex("fffd2c")}, {baudRequest, Hex("fffa2c6500004b00fff0")}};
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const bool last = i == requests.size() - 1;
+        script.append(
+            {ComPortSubnegotiation(ComPort::SetControl, requests.mid(i, 1)),
+             last ? ComPortSubnegotiation(ComPort::ServerOffset + ComPort::NotifyModemState,
+                                          QByteArray(1, char(state)))
+                  : QByteArray()});
+    }
+    ScriptedServer server(script, false);
+    QVERIFY(server.port() != 0);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("tarvelink.ini");
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Ports]\n1=rfc2217://127.0.0.1:%1\n").arg(server.port()).toUtf8());
+    file.close();
+
+    MSComm comm(ini);
+    comm.setSettings("19200,n,8,1");
+    if (LineAction(action) == LineAction::DtrOffBeforeOpening)
+        comm.setDTREnable(false);
+    comm.setPortOpen(true);
+    QCOMPARE(comm.controlLinesMissing(), QString());
+    QSignalSpy modem(&comm, &MSComm::ModemLinesChanged);
+    QSignalSpy breakChanged(&comm, &MSComm::BreakChanged);
+    switch (LineAction(action)) {
+    case LineAction::DtrOff:
+        comm.setDTREnable(false);
+        break;
+    case LineAction::DtrOn:
+        comm.setDTREnable(true);
+        break;
+    case LineAction::RtsOff:
+        comm.setRTSEnable(false);
+        break;
+    case LineAction::RtsOn:
+        comm.setRTSEnable(true);
+        break;
+    case LineAction::Break:
+        comm.sendBreak();
+        QVERIFY(comm.breakActive());
+        QVERIFY(breakChanged.wait());
+        QVERIFY(breakChanged.count() == 2 || breakChanged.wait());
+        QVERIFY(!comm.breakActive());
+        break;
+    case LineAction::DtrOffBeforeOpening:
+        break;
+    }
+    QVERIFY(modem.wait());
+    const ModemLines lines = comm.modemLines();
+    const auto bit = [](bool on) { return on ? QChar('1') : QChar('0'); };
+    QCOMPARE(QString() + bit(lines.cts) + bit(lines.dsr) + bit(lines.dcd) + bit(lines.ri), lamps);
+    comm.setPortOpen(false);
 }
 
 QTEST_GUILESS_MAIN(TestRfc2217)

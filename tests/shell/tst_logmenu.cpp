@@ -1,8 +1,11 @@
 #include "findbox.h"
 #include "formrig.h"
+#include "frmreadout.h"
 #include "logmenu.h"
 #include "logsearch.h"
 #include "logview.h"
+#include "readouthost.h"
+#include "toolswindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -88,7 +91,7 @@ private slots:
     void findBoxFindsBothWaysAndSaysWhenNothingIsThere();
     void followKeepsTheEndInSightUntilScrolledUp();
     void togglesAreSettingsKeptAcrossRuns();
-    void toolsAndReadoutOnlyAsk();
+    void toolsAndReadoutOpenTheirWindows();
 };
 
 void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
@@ -335,17 +338,21 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
              QStringLiteral("Received: 2"));
 }
 
-void TestLogMenu::toolsAndReadoutOnlyAsk() {
+void TestLogMenu::toolsAndReadoutOpenTheirWindows() {
     Shown s;
     QSignalSpy tools(&s.menu(), &LogMenu::toolsRequested);
     QSignalSpy readout(&s.menu(), &LogMenu::readoutRequested);
-    const int windows = QApplication::topLevelWidgets().size();
     s.key(Qt::Key_T, Qt::ControlModifier);
     s.key(Qt::Key_D, Qt::ControlModifier);
     s.menu().mnuTools->trigger();
+    s.menu().mnuReadout->trigger();
     QCOMPARE(tools.count(), 2);
-    QCOMPARE(readout.count(), 1);
-    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QCOMPARE(readout.count(), 2);
+    // Each key and item reaches its window once, however often it is asked.
+    QVERIFY(s.f().toolsWindow() && s.f().toolsWindow()->isVisible());
+    QVERIFY(s.f().readout().window() && s.f().readout().window()->isVisible());
+    QCOMPARE(s.f().findChildren<ToolsWindow *>().size(), 1);
+    QCOMPARE(s.f().findChildren<frmReadout *>().size(), 1);
 }
 
 QTEST_MAIN(TestLogMenu)

@@ -1,0 +1,344 @@
+#include "toolswindow.h"
+
+#include "errors.h"
+#include "frmmacro.h"
+#include "terminal.h"
+#include "terminaltools.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Tarvelink {
+
+namespace {
+
+constexpr int LampSize = 12;
+
+QPixmap LampPicture(bool on) {
+    QPixmap picture(LampSize, LampSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(on ? QColor(0, 200, 0) : QColor(40, 60, 40));
+    painter.drawEllipse(QRectF(0.5, 0.5, LampSize - 1, LampSize - 1));
+    return picture;
+}
+
+} // namespace
+
+QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen) {
+    constexpr int Gap = 8;
+    int left = mainFrame.right() + 1 + Gap;
+    if (left + toolsFrame.width() > screen.right() + 1) {
+        const int leftOfMain = mainFrame.left() - Gap - toolsFrame.width();
+        left = leftOfMain >= screen.left() ? leftOfMain : screen.right() + 1 - toolsFrame.width();
+    }
+    const int top = qMin(mainFrame.top(), screen.bottom() + 1 - toolsFrame.height());
+    return {qMax(left, screen.left()), qMax(top, screen.top())};
+}
+
+ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_tools(tools), m_dialogs(dialogs) {
+    setWindowTitle(QStringLiteral("Tools"));
+    CreateControls();
+    MSComm &comm = tools.terminal().Comm();
+    connect(&tools, &TerminalTools::PortChanged, this, &ToolsWindow::ShowPortState);
+    connect(&tools, &TerminalTools::CaptureChanged, this, &ToolsWindow::ShowCapture);
+    connect(&comm, &MSComm::ModemLinesChanged, this, &ToolsWindow::ShowModemLines);
+    connect(&comm, &MSComm::BreakChanged, this,
+            [this, &comm] { cmdBreak->setEnabled(!comm.breakActive() && fraLines->isEnabled()); });
+    for (int i = 0; i < MacroCount; ++i) {
+        auto *press = new QAction(this);
+        press->setShortcut(MacroKey(i));
+        press->setShortcutContext(Qt::WindowShortcut);
+        connect(press, &QAction::triggered, this, [this, i] { m_tools.SendMacro(i); });
+        addAction(press);
+    }
+    ShowPortState();
+    ShowCapture();
+    ShowMacros();
+    if (!tools.WindowGeometry.isEmpty())
+        setGeometry(tools.WindowGeometry);
+}
+
+ToolsWindow::~ToolsWindow() {
+    m_tools.terminal().Comm().watchModemLines(false);
+}
+
+QKeySequence ToolsWindow::MacroKey(int index) {
+    return QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F2 + index));
+}
+
+void ToolsWindow::CreateControls() {
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(CreateSendLine());
+    layout->addWidget(CreateMacros());
+    layout->addWidget(CreateLines());
+    auto *port = new QGroupBox(QStringLiteral("Port"), this);
+    auto *portLayout = new QVBoxLayout(port);
+    lblPortState = new QLabel(port);
+    lblPortState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    portLayout->addWidget(lblPortState);
+    layout->addWidget(port);
+    layout->addWidget(CreateCapture());
+    layout->addStretch();
+    setFocusProxy(txtSend);
+}
+
+QWidget *ToolsWindow::CreateSendLine() {
+    auto *box = new QGroupBox(QStringLiteral("Send line"), this);
+    auto *grid = new QGridLayout(box);
+    txtSend = new QLineEdit(box);
+    txtSend->setToolTip(QStringLiteral("Enter sends the line once; Up and Down walk the history"));
+    txtSend->installEventFilter(this);
+    cmdSend = new QPushButton(QStringLiteral("Send"), box);
+    cmdSend->setAutoDefault(false);
+    grid->addWidget(txtSend, 0, 0, 1, 4);
+    grid->addWidget(cmdSend, 0, 4);
+    cmbSendMode = new QComboBox(box);
+    cmbSendMode->addItems({QStringLiteral("Text"), QStringLiteral("Hex")});
+    cmbLineEnd = new QComboBox(box);
+    cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
+                          QStringLiteral("CR LF")});
+    const ToolSettings &settings = m_tools.terminal().Tools;
+    cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
+    cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
+    cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
+    grid->addWidget(new QLabel(QStringLiteral("Mode:"), box), 1, 0);
+    grid->addWidget(cmbSendMode, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Line end:"), box), 1, 2);
+    grid->addWidget(cmbLineEnd, 1, 3);
+    connect(txtSend, &QLineEdit::returnPressed, this, &ToolsWindow::txtSend_ReturnPressed);
+    connect(cmdSend, &QPushButton::clicked, this, &ToolsWindow::txtSend_ReturnPressed);
+    connect(cmbSendMode, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbSendMode_Change);
+    connect(cmbLineEnd, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbLineEnd_Change);
+    return box;
+}
+
+QWidget *ToolsWindow::CreateMacros() {
+    auto *box = new QGroupBox(QStringLiteral("Macros"), this);
+    box->setToolTip(QStringLiteral("Right-click a button to edit it"));
+    auto *grid = new QGridLayout(box);
+    for (int i = 0; i < MacroCount; ++i) {
+        auto *button = new QPushButton(box);
+        button->setAutoDefault(false);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QPushButton::clicked, this, [this, i] { m_tools.SendMacro(i); });
+        connect(button, &QPushButton::customContextMenuRequested, this, [this, i] {
+            // The window may close while the menu is open.
+            QPointer<ToolsWindow> self(this);
+            QMenu menu;
+            QAction *edit = menu.addAction(QStringLiteral("Edit..."));
+            if (menu.exec(QCursor::pos()) == edit && self)
+                EditMacro(i);
+        });
+        grid->addWidget(button, i / 4, i % 4);
+        cmdMacro[size_t(i)] = button;
+    }
+    return box;
+}
+
+QWidget *ToolsWindow::CreateLines() {
+    fraLines = new QGroupBox(QStringLiteral("Control lines"), this);
+    auto *row = new QHBoxLayout(fraLines);
+    chkDTR = new QCheckBox(QStringLiteral("DTR"), fraLines);
+    chkRTS = new QCheckBox(QStringLiteral("RTS"), fraLines);
+    cmdBreak = new QPushButton(QStringLiteral("Break"), fraLines);
+    cmdBreak->setAutoDefault(false);
+    const MSComm &comm = m_tools.terminal().Comm();
+    chkDTR->setChecked(comm.dtrEnable());
+    chkRTS->setChecked(comm.rtsEnable());
+    row->addWidget(chkDTR);
+    row->addWidget(chkRTS);
+    row->addWidget(cmdBreak);
+    row->addSpacing(12);
+    const char *names[4] = {"CTS", "DSR", "DCD", "RI"};
+    for (size_t i = 0; i < lblLamp.size(); ++i) {
+        lblLamp[i] = new QLabel(fraLines);
+        row->addWidget(lblLamp[i]);
+        row->addWidget(new QLabel(QString::fromLatin1(names[i]), fraLines));
+    }
+    row->addStretch();
+    connect(chkDTR, &QCheckBox::clicked, this, &ToolsWindow::chkDTR_Click);
+    connect(chkRTS, &QCheckBox::clicked, this, &ToolsWindow::chkRTS_Click);
+    connect(cmdBreak, &QPushButton::clicked, this, &ToolsWindow::cmdBreak_Click);
+    return fraLines;
+}
+
+QWidget *ToolsWindow::CreateCapture() {
+    auto *box = new QGroupBox(QStringLiteral("Capture"), this);
+    auto *row = new QHBoxLayout(box);
+    cmdCapture = new QPushButton(box);
+    cmdCapture->setAutoDefault(false);
+    lblCapture = new QLabel(box);
+    lblCapture->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(cmdCapture);
+    row->addWidget(lblCapture, 1);
+    connect(cmdCapture, &QPushButton::clicked, this, &ToolsWindow::cmdCapture_Click);
+    return box;
+}
+
+bool ToolsWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == txtSend && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        std::optional<QString> line;
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier)
+            line = m_tools.History().older(txtSend->text());
+        else if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier)
+            line = m_tools.History().newer();
+        else
+            return QWidget::eventFilter(watched, event);
+        if (line)
+            txtSend->setText(*line);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolsWindow::txtSend_ReturnPressed() {
+    const QString text = txtSend->text();
+    QPointer<ToolsWindow> self(this);
+    txtSend->clear();
+    m_tools.SendText(text);
+    if (self)
+        txtSend->setFocus();
+}
+
+void ToolsWindow::cmbSendMode_Change() {
+    const bool hex = cmbSendMode->currentIndex() == 1;
+    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    cmbLineEnd->setEnabled(!hex);
+}
+
+void ToolsWindow::cmbLineEnd_Change() {
+    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+}
+
+// The window may close while the dialog is open and take the dialog with it;
+// the guards tell what is left to use and to discard.
+void ToolsWindow::EditMacro(int index) {
+    QPointer<frmMacro> dialog =
+        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<ToolsWindow> self(this);
+    m_dialogs.ShowModal(*dialog);
+    if (self && dialog && dialog->result() == QDialog::Accepted) {
+        m_tools.SetMacro(index, dialog->Result());
+        ShowMacros();
+    }
+    delete dialog.data();
+}
+
+void ToolsWindow::ShowMacros() {
+    for (int i = 0; i < MacroCount; ++i) {
+        const Macro &macro = m_tools.Macros()[size_t(i)];
+        cmdMacro[size_t(i)]->setText(macro.name);
+        cmdMacro[size_t(i)]->setToolTip(QStringLiteral("%1: %2").arg(
+            MacroKey(i).toString(QKeySequence::NativeText),
+            macro.text.isEmpty() ? QStringLiteral("(empty; right-click to edit)") : macro.text));
+    }
+}
+
+void ToolsWindow::chkDTR_Click() {
+    try {
+        m_tools.terminal().Comm().setDTREnable(chkDTR->isChecked());
+    } catch (const Error &error) {
+        Report(error.description());
+    }
+}
+
+void ToolsWindow::chkRTS_Click() {
+    try {
+        m_tools.terminal().Comm().setRTSEnable(chkRTS->isChecked());
+    } catch (const Error &error) {
+        Report(error.description());
+    }
+}
+
+void ToolsWindow::cmdBreak_Click() {
+    try {
+        m_tools.terminal().Comm().sendBreak();
+    } catch (const Error &error) {
+        Report(error.description());
+    }
+}
+
+void ToolsWindow::Report(const QString &text) {
+    m_dialogs.MessageBox(this, text, QString(), MsgIcon::Error);
+}
+
+void ToolsWindow::cmdCapture_Click() {
+    if (m_tools.Capturing()) {
+        m_tools.StopCapture();
+        return;
+    }
+    QPointer<ToolsWindow> self(this);
+    const QString path = m_dialogs.GetSaveFileName(this, QDir::currentPath());
+    if (!self || path.isEmpty())
+        return;
+    m_tools.StartCapture(path);
+}
+
+void ToolsWindow::ShowPortState() {
+    lblPortState->setText(PortStateText(m_tools.Facts()));
+    const MSComm &comm = m_tools.terminal().Comm();
+    const QString missing = comm.controlLinesMissing();
+    fraLines->setEnabled(missing.isEmpty());
+    cmdBreak->setEnabled(missing.isEmpty() && !comm.breakActive());
+    for (QWidget *control : fraLines->findChildren<QWidget *>())
+        control->setToolTip(missing);
+    fraLines->setToolTip(missing);
+    ShowModemLines();
+}
+
+void ToolsWindow::ShowModemLines() {
+    const ModemLines lines = m_tools.terminal().Comm().modemLines();
+    const bool on[4] = {lines.cts, lines.dsr, lines.dcd, lines.ri};
+    for (size_t i = 0; i < lblLamp.size(); ++i)
+        lblLamp[i]->setPixmap(LampPicture(on[i]));
+}
+
+void ToolsWindow::ShowCapture() {
+    const bool capturing = m_tools.Capturing();
+    cmdCapture->setText(capturing ? QStringLiteral("Stop Capture")
+                                  : QStringLiteral("Start Capture..."));
+    lblCapture->setText(capturing ? m_tools.CapturePath() : QStringLiteral("Not capturing"));
+}
+
+void ToolsWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_tools.terminal().Comm().watchModemLines(true);
+    ShowPortState();
+    txtSend->setFocus();
+}
+
+void ToolsWindow::hideEvent(QHideEvent *event) {
+    RememberPlace();
+    m_tools.terminal().Comm().watchModemLines(false);
+    QWidget::hideEvent(event);
+}
+
+void ToolsWindow::closeEvent(QCloseEvent *event) {
+    RememberPlace();
+    QWidget::closeEvent(event);
+}
+
+void ToolsWindow::RememberPlace() {
+    m_tools.WindowGeometry = geometry();
+}
+
+} // namespace Tarvelink

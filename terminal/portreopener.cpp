@@ -1,0 +1,64 @@
+#include "portreopener.h"
+
+#include "errors.h"
+#include "portmap.h"
+#include "terminal.h"
+
+#include <QFileInfo>
+
+namespace Tarvelink {
+
+PortReopener::PortReopener(Terminal &terminal, QObject *parent)
+    : QObject(parent), m_terminal(terminal) {
+    MSComm &comm = terminal.Comm();
+    connect(&comm, &MSComm::DeviceLost, this, &PortReopener::MSComm1_DeviceLost);
+    connect(&comm, &MSComm::PortStateChanged, this, &PortReopener::MSComm1_PortStateChanged);
+    connect(&m_watcher, &DeviceWatcher::changed, this, &PortReopener::Watcher_Changed);
+}
+
+void PortReopener::MSComm1_DeviceLost() {
+    if (!m_terminal.Tools.Reopen)
+        return;
+    const QString device = m_terminal.Comm().deviceText();
+    try {
+        const DeviceSpec spec = ParseDeviceSpec(device);
+        if (spec.kind != DeviceSpec::Kind::Path)
+            return;
+        m_deviceText = device;
+        m_watcher.watch(spec.path);
+    } catch (const Error &) {
+        return;
+    }
+    emit WaitingChanged();
+}
+
+// An opening by other means (the settings dialog) ends the wait.
+void PortReopener::MSComm1_PortStateChanged() {
+    if (waiting() && m_terminal.Comm().portOpen())
+        stopWaiting();
+}
+
+void PortReopener::Watcher_Changed() {
+    MSComm &comm = m_terminal.Comm();
+    try {
+        // The port may have been set to another device meanwhile.
+        if (DeviceForPort(comm.commPort(), m_terminal.settingsPath()) != m_deviceText) {
+            stopWaiting();
+            return;
+        }
+        if (!QFileInfo::exists(m_watcher.path()))
+            return;
+        comm.setPortOpen(true);
+    } catch (const Error &) {
+        // Not ready yet (a node whose permissions udev has still to set):
+        // the next change of the node tries again.
+    }
+}
+
+void PortReopener::stopWaiting() {
+    m_watcher.stop();
+    m_deviceText.clear();
+    emit WaitingChanged();
+}
+
+} // namespace Tarvelink

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "toolsettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tarvelink {
+
+// What one line typed in the Tools window sends, or why it sends nothing.
+struct SendLineBytes {
+    QByteArray bytes;
+    // The hex send list's warning for a byte above FF (a Warning box with the
+    // error icon); nothing is sent then.
+    QString warning;
+    // Any other refusal, described as the send path's general error box does.
+    QString error;
+};
+
+// Text: the text as Windows-1252 bytes followed by the line ending. Hex:
+// bytes separated by blanks or commas, each read as a piece of the hex send
+// list is; the line ending is not added.
+SendLineBytes ParseSendLine(const QString &text, SendLineMode mode, LineEnding ending);
+
+QByteArray LineEndingBytes(LineEnding ending);
+
+} // namespace Tarvelink

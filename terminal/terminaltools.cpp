@@ -1,0 +1,155 @@
+#include "terminaltools.h"
+
+#include "errors.h"
+#include "portmap.h"
+#include "profile.h"
+#include "terminal.h"
+
+namespace Tarvelink {
+
+namespace {
+
+const QString WindowSectionName = QStringLiteral("ToolsWindow");
+
+int ReadWindowKey(const QString &key, const QString &path) {
+    bool ok = false;
+    const int value =
+        GetPrivateProfileString(WindowSectionName, key, QString(), 16, path).toInt(&ok);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+QByteArray CaptureTimeStamp(QTime time) {
+    return time.toString(QStringLiteral("hh:mm:ss.zzz ")).toLatin1();
+}
+
+TerminalTools::TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
+    : QObject(parent), m_terminal(terminal), m_dialogs(dialogs), m_owner(owner),
+      m_reopener(terminal) {
+    for (int i = 0; i < MacroCount; ++i)
+        m_macros[size_t(i)].name = DefaultMacroName(i);
+    connect(&terminal, &Terminal::BlockReceived, this, &TerminalTools::Terminal_BlockReceived);
+    connect(&terminal.Log(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { Log_RowsInserted(first, last); });
+    connect(&m_writer, &CaptureWriter::failed, this, &TerminalTools::Writer_Failed);
+    connect(&terminal.Comm(), &MSComm::PortStateChanged, this, &TerminalTools::PortChanged);
+    connect(&m_reopener, &PortReopener::WaitingChanged, this, &TerminalTools::PortChanged);
+    terminal.AddSettingsSource([this] { return HistorySection(m_history.lines()); });
+    terminal.AddSettingsSource([this] { return MacrosSection(m_macros); });
+    terminal.AddSettingsSource([this] { return WindowSection(); });
+}
+
+TerminalTools::~TerminalTools() = default;
+
+void TerminalTools::Load() {
+    const QString path = m_terminal.settingsPath();
+    m_history.setLines(ReadHistory(path));
+    m_macros = ReadMacros(path);
+    const QRect place(ReadWindowKey(QStringLiteral("Left"), path),
+                      ReadWindowKey(QStringLiteral("Top"), path),
+                      ReadWindowKey(QStringLiteral("Width"), path),
+                      ReadWindowKey(QStringLiteral("Height"), path));
+    if (place.width() > 0 && place.height() > 0)
+        WindowGeometry = place;
+}
+
+ProfileSection TerminalTools::WindowSection() const {
+    if (WindowGeometry.isEmpty())
+        return {WindowSectionName, {}};
+    return {WindowSectionName,
+            {{QStringLiteral("Left"), QString::number(WindowGeometry.left())},
+             {QStringLiteral("Top"), QString::number(WindowGeometry.top())},
+             {QStringLiteral("Width"), QString::number(WindowGeometry.width())},
+             {QStringLiteral("Height"), QString::number(WindowGeometry.height())}}};
+}
+
+void TerminalTools::SetMacro(int index, const Macro &macro) {
+    if (index < 0 || index >= MacroCount)
+        return;
+    m_macros[size_t(index)] = macro;
+    if (m_macros[size_t(index)].name.isEmpty())
+        m_macros[size_t(index)].name = DefaultMacroName(index);
+}
+
+void TerminalTools::SendText(const QString &text) {
+    m_history.add(text);
+    const ToolSettings &tools = m_terminal.Tools;
+    m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
+}
+
+void TerminalTools::SendMacro(int index) {
+    if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
+        return;
+    const ToolSettings &tools = m_terminal.Tools;
+    m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
+}
+
+void TerminalTools::StartCapture(const QString &path) {
+    StopCapture();
+    try {
+        m_writer.start(path, path + QStringLiteral(".log"));
+    } catch (const Error &error) {
+        m_dialogs.MessageBox(
+            m_owner,
+            QStringLiteral("The capture to %1 cannot start: %2").arg(path, error.description()),
+            QStringLiteral("Capture"), MsgIcon::Error);
+        return;
+    }
+    m_capturePath = path;
+    emit CaptureChanged();
+}
+
+void TerminalTools::StopCapture() {
+    if (!m_writer.active())
+        return;
+    m_writer.stop();
+    m_capturePath.clear();
+    emit CaptureChanged();
+}
+
+void TerminalTools::Terminal_BlockReceived(const QByteArray &block) {
+    m_writer.append(CaptureWriter::Stream::Bytes, block);
+}
+
+void TerminalTools::Log_RowsInserted(int first, int last) {
+    if (!m_writer.active())
+        return;
+    // The lines of one insertion came from one block, at one time.
+    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
+    const LogModel &log = m_terminal.Log();
+    qsizetype size = 0;
+    for (int row = first; row <= last; ++row)
+        size += stamp.size() + log.line(row).size() + 2;
+    QByteArray lines;
+    lines.reserve(size);
+    for (int row = first; row <= last; ++row) {
+        lines.append(stamp);
+        lines.append(log.line(row));
+        lines.append("\r\n", 2);
+    }
+    m_writer.append(CaptureWriter::Stream::Log, std::move(lines));
+}
+
+// The log goes on as before; only the capture ends.
+void TerminalTools::Writer_Failed(const QString &description) {
+    const QString path = m_capturePath;
+    StopCapture();
+    m_dialogs.MessageBox(m_owner,
+                         QStringLiteral("The capture to %1 stopped: %2").arg(path, description),
+                         QStringLiteral("Capture"), MsgIcon::Error);
+}
+
+PortFacts TerminalTools::Facts() const {
+    PortFacts facts;
+    facts.port = m_terminal.Port;
+    facts.settings = m_terminal.BordRate;
+    facts.device = DeviceForPort(qMax(1, m_terminal.Port), m_terminal.settingsPath());
+    if (m_terminal.Comm().portOpen())
+        facts.condition = PortCondition::Open;
+    else if (m_reopener.waiting())
+        facts.condition = PortCondition::Waiting;
+    return facts;
+}
+
+} // namespace Tarvelink

@@ -1,0 +1,261 @@
+#include "clientarea.h"
+#include "formrig.h"
+#include "frmmacro.h"
+#include "logmodel.h"
+#include "logview.h"
+#include "ptypair.h"
+#include "toolswindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tarvelink;
+
+namespace {
+
+struct LoadedForm : FormRig {
+    explicit LoadedForm(const QByteArray &settings = DefaultSettings()) : FormRig(settings) {
+        loaded = form->Form_Load();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    Form1 &f() { return *form; }
+    QList<QByteArray> logLines() {
+        QList<QByteArray> lines;
+        for (int i = 0; i < f().terminal().Log().count(); ++i)
+            lines << f().terminal().Log().line(i).toByteArray();
+        return lines;
+    }
+    // Runs the event loop until the log holds count lines.
+    bool waitForLines(int count) {
+        QSignalSpy rows(&f().terminal().Log(), &QAbstractItemModel::rowsInserted);
+        while (f().terminal().Log().count() < count)
+            if (!rows.wait(5000))
+                return false;
+        return true;
+    }
+    bool loaded = false;
+};
+
+} // namespace
+
+class TestToolsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
+    void opensOnceWithFocusOnTheSendLine();
+    void sendLineAndHistory();
+    void macroEditedAndPressed();
+    void linesDisabledWithTheReason();
+    void settingButtonTellsThePortState();
+    void waitingIsTold();
+    void placeKeptAcrossRuns_data();
+    void placeKeptAcrossRuns();
+    void captureButton();
+    void windowGoesWhileMacroDialogIsOpen();
+};
+
+void TestToolsWindow::placedBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QPoint>("place");
+    const QRect screen(0, 0, 1280, 1024); // the Tools window's frame is 440 x 480
+    QTest::newRow("room on the right") << QRect(100, 100, 530, 400) << QPoint(638, 100);
+    QTest::newRow("room on the left only") << QRect(700, 100, 530, 400) << QPoint(252, 100);
+    QTest::newRow("no room either side") << QRect(300, 100, 700, 400) << QPoint(840, 100);
+    QTest::newRow("kept above the bottom") << QRect(100, 800, 530, 200) << QPoint(638, 544);
+    QTest::newRow("main window partly off the top left")
+        << QRect(-50, -40, 530, 400) << QPoint(488, 0);
+}
+
+void TestToolsWindow::placedBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QPoint, place);
+    QCOMPARE(ToolsWindowPlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
+}
+
+void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
+    LoadedForm rig;
+    QVERIFY(rig.loaded);
+    QTest::keyClick(&rig.f(), Qt::Key_T, Qt::ControlModifier);
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(tools);
+    QVERIFY(tools->isVisible());
+    QCOMPARE(tools->windowTitle(), QStringLiteral("Tools"));
+    QVERIFY(!tools->isModal());
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QCOMPARE(QApplication::focusWidget(), tools->txtSend);
+    rig.f().ShowTools();
+    QCOMPARE(rig.f().findChildren<ToolsWindow *>().size(), 1);
+    QCOMPARE(rig.f().toolsWindow(), tools);
+    tools->close();
+    QVERIFY(!rig.f().toolsWindow() || !rig.f().toolsWindow()->isVisible());
+}
+
+// Over the loopback every line sent comes back; Enter sends once, in the
+// mode and with the ending chosen, and Up brings the line back.
+void TestToolsWindow::sendLineAndHistory() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QTest::keyClicks(tools->txtSend, "hi");
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QVERIFY(tools->txtSend->text().isEmpty());
+    QVERIFY(rig.waitForLines(2));
+    QCOMPARE(rig.logLines(), (QList<QByteArray>{"Sending: 68 69 0D", "Received: 68 69 0D"}));
+    tools->cmbSendMode->setCurrentIndex(1);
+    QVERIFY(!tools->cmbLineEnd->isEnabled());
+    QTest::keyClicks(tools->txtSend, "41,42 43");
+    QTest::keyClick(tools->txtSend, Qt::Key_Enter);
+    QVERIFY(rig.waitForLines(4));
+    QCOMPARE(rig.logLines().mid(2), (QList<QByteArray>{"Sending: 41 42 43", "Received: 41 42 43"}));
+    QTest::keyClicks(tools->txtSend, "typed");
+    QTest::keyClick(tools->txtSend, Qt::Key_Up);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("41,42 43"));
+    QTest::keyClick(tools->txtSend, Qt::Key_Up);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("hi"));
+    QTest::keyClick(tools->txtSend, Qt::Key_Down);
+    QTest::keyClick(tools->txtSend, Qt::Key_Down);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
+    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+}
+
+void TestToolsWindow::macroEditedAndPressed() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
+    rig.dialogs.onShowModal = [](QDialog &dialog) {
+        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        editor.txtName->setText("ver");
+        editor.txtText->setText("v");
+        editor.accept();
+    };
+    tools->EditMacro(1);
+    QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("ver"));
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_F3, Qt::ShiftModifier);
+    QVERIFY(rig.waitForLines(2));
+    QCOMPARE(rig.logLines(), (QList<QByteArray>{"Sending: 76 0D", "Received: 76 0D"}));
+    tools->cmdMacro[1]->click();
+    QVERIFY(rig.waitForLines(4));
+    rig.dialogs.onShowModal = [](QDialog &dialog) {
+        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dialog.reject();
+    };
+    tools->EditMacro(1);
+    QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("ver"));
+}
+
+void TestToolsWindow::linesDisabledWithTheReason() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    for (QWidget *control :
+         {static_cast<QWidget *>(tools->chkDTR), static_cast<QWidget *>(tools->chkRTS),
+          static_cast<QWidget *>(tools->cmdBreak)}) {
+        QVERIFY(!control->isEnabled());
+        QVERIFY2(control->toolTip().contains("loopback"), qPrintable(control->toolTip()));
+    }
+    QVERIFY(tools->lblPortState->text().startsWith("Port 1: loop://\n9600,n,8,1\nOpen"));
+}
+
+// The tooltip tells the state; showing it changes no pixel of the window.
+void TestToolsWindow::settingButtonTellsThePortState() {
+    LoadedForm rig;
+    rig.f().Form_Resize();
+    QCOMPARE(rig.f().SettingToolTip(), QStringLiteral("Port 1: loop://\n9600,n,8,1\nOpen"));
+    const Rect setting = rig.f().ButtonRects[2];
+    const QImage before = rig.f().Surface().image();
+    const QPoint at((setting.left + setting.right) / 2, (setting.top + setting.bottom) / 2);
+    QHelpEvent help(QEvent::ToolTip, at, rig.f().clientArea()->mapToGlobal(at));
+    QApplication::sendEvent(rig.f().clientArea(), &help);
+    QCOMPARE(rig.f().Surface().image(), before);
+}
+
+void TestToolsWindow::waitingIsTold() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QByteArray settings = FormRig::DefaultSettings();
+    settings.replace("1=loop://", "1=" + pty.slavePath().toLocal8Bit());
+    LoadedForm rig(settings);
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(tools->lblPortState->text().endsWith("Open"));
+    QVERIFY2(tools->chkDTR->toolTip().contains("no modem control lines"),
+             qPrintable(tools->chkDTR->toolTip()));
+    QSignalSpy lost(&rig.f().terminal().Comm(), &MSComm::DeviceLost);
+    pty.closeMaster();
+    QVERIFY(lost.wait());
+    const QString waiting = "Lost; waiting for " + pty.slavePath() + " to return";
+    QVERIFY2(tools->lblPortState->text().endsWith(waiting),
+             qPrintable(tools->lblPortState->text()));
+    QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
+}
+
+void TestToolsWindow::placeKeptAcrossRuns_data() {
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QRect(40, 50, 520, 470) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 470) << false;
+}
+
+void TestToolsWindow::placeKeptAcrossRuns() {
+    QFETCH(QRect, place);
+    QFETCH(bool, kept);
+    FormRig rig;
+    QVERIFY(rig.form->Form_Load());
+    rig.form->ShowTools();
+    rig.form->toolsWindow()->setGeometry(place);
+    rig.form->Form_Unload();
+    rig.form.reset();
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    const QRect shown = again.toolsWindow()->geometry();
+    if (kept)
+        QCOMPARE(shown, place);
+    else
+        QVERIFY(again.screen()->virtualGeometry().intersects(shown));
+    again.Form_Unload();
+}
+
+void TestToolsWindow::captureButton() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
+    const QString path = rig.dir.filePath("cap");
+    rig.dialogs.saveAnswers.push_back(path);
+    tools->cmdCapture->click();
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Stop Capture"));
+    QCOMPARE(tools->lblCapture->text(), path);
+    tools->cmdCapture->click();
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
+    QVERIFY(QFile::exists(path) && QFile::exists(path + ".log"));
+}
+
+void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    QPointer<ToolsWindow> tools = rig.f().toolsWindow();
+    rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
+        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dialog.accept();
+        rig.form.reset();
+    };
+    tools->EditMacro(0);
+    QVERIFY(!tools);
+    QCOMPARE(rig.dialogs.modalCount, 1);
+}
+
+QTEST_MAIN(TestToolsWindow)
+#include "tst_toolswindow.moc"

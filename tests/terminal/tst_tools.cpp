@@ -1,0 +1,596 @@
+#include "devicewatcher.h"
+#include "portstatetext.h"
+#include "sendhistory.h"
+#include "sendline.h"
+#include "terminalrig.h"
+#include "terminaltools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Tarvelink;
+
+Q_DECLARE_METATYPE(Tarvelink::SendLineMode)
+Q_DECLARE_METATYPE(Tarvelink::LineEnding)
+Q_DECLARE_METATYPE(Tarvelink::PortCondition)
+
+namespace {
+
+// The terminal over the rig's pty with the tools beside it, as the window
+// builds them.
+struct ToolsRig {
+    explicit ToolsRig(const QString &setting = TerminalRig::DefaultSetting()) {
+        started = rig.start(setting);
+        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools->Load();
+    }
+    // Shut-down and a new run over the same settings file.
+    void restart() {
+        rig.terminal->Form_Unload();
+        tools.reset();
+        rig.make();
+        started = rig.terminal->Form_Load();
+        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools->Load();
+    }
+    // Runs the event loop until count bytes have been received.
+    bool receive(qsizetype count) {
+        QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
+        qsizetype seen = 0;
+        while (seen < count) {
+            if (!blocks.wait(5000))
+                return false;
+            for (; !blocks.isEmpty(); blocks.removeFirst())
+                seen += blocks.first().first().toByteArray().size();
+        }
+        return true;
+    }
+
+    TerminalRig rig;
+    std::unique_ptr<TerminalTools> tools;
+    bool started = false;
+};
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// The bytes a Hex log holds in its "Received: " lines, read back from a
+// capture's log file; every line must carry its time.
+QByteArray BytesOfCaptureLog(const QByteArray &log, bool &wellFormed) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Received: ((?:[0-9A-F]{2} ?)+)$"));
+    QByteArray bytes;
+    wellFormed = log.endsWith("\r\n");
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(line.chopped(1)));
+        wellFormed = wellFormed && line.endsWith('\r') && match.hasMatch();
+        bytes += QByteArray::fromHex(match.captured(1).toLatin1());
+    }
+    return bytes;
+}
+
+QByteArray RandomBytes(qsizetype n, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+// Plays a device that sends back every byte it gets, from a thread of its
+// own, so a file send never waits on a full pty.
+class EchoingFarEnd {
+public:
+    explicit EchoingFarEnd(PtyPair &pty) : m_pty(pty), m_thread([this] { run(); }) {}
+    ~EchoingFarEnd() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run() {
+        char buffer[4096];
+        while (!m_stop) {
+            pollfd p{m_pty.masterFd(), POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            const ssize_t n = ::read(m_pty.masterFd(), buffer, sizeof buffer);
+            if (n <= 0 || !m_pty.write(QByteArray(buffer, n)))
+                return;
+        }
+    }
+    PtyPair &m_pty;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A pty under a fixed name, as socat's link= makes it: the device the
+// program opens. The test plays the device through socat's standard streams.
+class LinkedPty {
+public:
+    explicit LinkedPty(const QString &link) {
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("-d"), QStringLiteral("-d"),
+                       QStringLiteral("pty,raw,echo=0,link=") + link, QStringLiteral("-")});
+        QByteArray said;
+        m_socat.setReadChannel(QProcess::StandardError);
+        while (m_socat.waitForReadyRead(5000)) {
+            said += m_socat.readAll();
+            if (said.contains("starting data transfer loop"))
+                break;
+        }
+        m_ready = said.contains("starting data transfer loop");
+        m_socat.setReadChannel(QProcess::StandardOutput);
+    }
+    ~LinkedPty() { end(); }
+    bool ready() const { return m_ready; }
+    void write(const QByteArray &bytes) { m_socat.write(bytes); }
+    // socat ends, closing its side and removing the link.
+    void end() {
+        if (m_socat.state() == QProcess::NotRunning)
+            return;
+        m_socat.terminate();
+        m_socat.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_socat;
+    bool m_ready = false;
+};
+
+} // namespace
+
+class TestTools : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesSendLines_data();
+    void parsesSendLines();
+    void walksHistory_data();
+    void walksHistory();
+    void quotedValuesSurvive_data();
+    void quotedValuesSurvive();
+    void describesPortState_data();
+    void describesPortState();
+    void findsFolderToWatch_data();
+    void findsFolderToWatch();
+    void watcherFollowsThePath_data();
+    void watcherFollowsThePath();
+
+    void sendLineOverPty_data();
+    void sendLineOverPty();
+    void historyAcrossRestart();
+    void macrosSentAndKept();
+    void captureIsExact_data();
+    void captureIsExact();
+    void captureDuringFileSend();
+    void fullDiskStopsCapture();
+    void reopensWhenThePathReturns_data();
+    void reopensWhenThePathReturns();
+};
+
+void TestTools::parsesSendLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SendLineMode>("mode");
+    QTest::addColumn<LineEnding>("ending");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning");
+    const auto T = SendLineMode::Text;
+    const auto H = SendLineMode::Hex;
+    const QString ff = QStringLiteral("Warning:Sending byte can't exceed FF!");
+    QTest::newRow("text CR") << "ver" << T << LineEnding::CR << QByteArray("ver\r") << "";
+    QTest::newRow("text LF") << "ver" << T << LineEnding::LF << QByteArray("ver\n") << "";
+    QTest::newRow("text CR LF") << "ver" << T << LineEnding::CRLF << QByteArray("ver\r\n") << "";
+    QTest::newRow("text none") << "ver" << T << LineEnding::None << QByteArray("ver") << "";
+    QTest::newRow("empty text sends the ending")
+        << "" << T << LineEnding::CR << QByteArray("\r") << "";
+    QTest::newRow("text in Windows-1252, blanks kept")
+        << QString::fromUtf8(" \xE2\x82\xAC\xC3\xA9 ") << T << LineEnding::None
+        << QByteArray(" \x80\xE9 ") << "";
+    QTest::newRow("hex by blanks and commas, no ending")
+        << "01 2,ff ,  A0\t7" << H << LineEnding::CRLF << QByteArray::fromHex("0102ffa007") << "";
+    QTest::newRow("hex byte too large sends nothing")
+        << "01 100 02" << H << LineEnding::CR << QByteArray() << ff;
+    QTest::newRow("hex reads as the send list does: FFFF is too large")
+        << "FFFF" << H << LineEnding::CR << QByteArray() << ff;
+    QTest::newRow("hex piece without digits is 0")
+        << "zz 41" << H << LineEnding::None << QByteArray::fromHex("0041") << "";
+    QTest::newRow("hex of blanks only") << "  , " << H << LineEnding::CR << QByteArray() << "";
+}
+
+void TestTools::parsesSendLines() {
+    QFETCH(QString, text);
+    QFETCH(SendLineMode, mode);
+    QFETCH(LineEnding, ending);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    const SendLineBytes line = ParseSendLine(text, mode, ending);
+    QCOMPARE(line.bytes.toHex(' '), bytes.toHex(' '));
+    QCOMPARE(line.warning, warning);
+}
+
+void TestTools::walksHistory_data() {
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("keys"); // u up, d down, from a typed "typed"
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("up walks back, stops at the oldest")
+        << QStringList{"a", "b", "c"} << "uuuu" << QStringList{"c", "b", "a", "-"}
+        << QStringList{"a", "b", "c"};
+    QTest::newRow("down past the newest brings the typed line back")
+        << QStringList{"a", "b"} << "uudddd" << QStringList{"b", "a", "b", "typed", "-", "-"}
+        << QStringList{"a", "b"};
+    QTest::newRow("empty lines and repeats of the newest are not kept")
+        << QStringList{"a", "", "a", "b", "a"} << "uuu" << QStringList{"a", "b", "a"}
+        << QStringList{"a", "b", "a"};
+    QStringList many;
+    for (int i = 1; i <= 55; ++i)
+        many << QString::number(i);
+    QTest::newRow("the last 50") << many << "" << QStringList{} << many.mid(5);
+    QTest::newRow("nothing to walk")
+        << QStringList{} << "ud" << QStringList{"-", "-"} << QStringList{};
+}
+
+void TestTools::walksHistory() {
+    QFETCH(QStringList, added);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, kept);
+    SendHistory history;
+    for (const QString &line : added)
+        history.add(line);
+    QStringList seen;
+    for (const QChar key : keys) {
+        const std::optional<QString> line =
+            key == 'u' ? history.older(QStringLiteral("typed")) : history.newer();
+        seen << line.value_or(QStringLiteral("-"));
+    }
+    QCOMPARE(seen, shown);
+    QCOMPARE(history.lines(), kept);
+}
+
+void TestTools::quotedValuesSurvive_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "AT+CSQ";
+    QTest::newRow("blanks at both ends") << "  x  ";
+    QTest::newRow("quotes inside and around") << "\"q\" \"";
+    QTest::newRow("semicolon and equals") << "a=b; c";
+}
+
+// Through a real settings file, as the history and the macros are kept.
+void TestTools::quotedValuesSurvive() {
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    QVERIFY(WriteProfileSections({HistorySection({value, value + "2"})}, path));
+    QCOMPARE(ReadHistory(path), (QStringList{value, value + "2"}));
+}
+
+void TestTools::describesPortState_data() {
+    QTest::addColumn<PortCondition>("condition");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("open") << PortCondition::Open << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
+    QTest::newRow("closed") << PortCondition::Closed << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
+    QTest::newRow("waiting")
+        << PortCondition::Waiting
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+}
+
+void TestTools::describesPortState() {
+    QFETCH(PortCondition, condition);
+    QFETCH(QString, text);
+    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition}), text);
+}
+
+void TestTools::findsFolderToWatch_data() {
+    QTest::addColumn<QString>("below"); // path under a temporary folder
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("node in an existing folder") << "dev/ttyUSB0"
+                                                << "dev";
+    QTest::newRow("link in a folder that went with it") << "dev/serial/by-id/usb-x"
+                                                        << "dev";
+    QTest::newRow("folder missing altogether") << "gone/deeper/tty"
+                                               << "";
+}
+
+void TestTools::findsFolderToWatch() {
+    QFETCH(QString, below);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("dev"));
+    const QString expected = folder.isEmpty() ? dir.path() : dir.filePath(folder);
+    QCOMPARE(NearestExistingFolder(dir.filePath(below)), expected);
+}
+
+void TestTools::watcherFollowsThePath_data() {
+    QTest::addColumn<QString>("path");      // under a temporary folder
+    QTest::addColumn<QStringList>("steps"); // mkdir D, touch F, chmod F, rm F
+    QTest::newRow("node appears") << "ttyUSB0" << QStringList{"touch ttyUSB0"};
+    QTest::newRow("node appears, then udev sets its mode")
+        << "ttyUSB0" << QStringList{"touch ttyUSB0", "chmod ttyUSB0"};
+    QTest::newRow("link appears with its folders")
+        << "serial/by-id/usb-x"
+        << QStringList{"mkdir serial", "mkdir serial/by-id", "touch serial/by-id/usb-x"};
+    QTest::newRow("node goes and comes back")
+        << "ttyACM0" << QStringList{"touch ttyACM0", "rm ttyACM0", "touch ttyACM0"};
+}
+
+// Each step on the way to the device is told, however deep the path lies.
+void TestTools::watcherFollowsThePath() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    DeviceWatcher watcher;
+    watcher.watch(dir.filePath(path));
+    QVERIFY(watcher.watching());
+    for (const QString &step : steps) {
+        QCoreApplication::processEvents(); // what the step before raised is told by now
+        QSignalSpy changed(&watcher, &DeviceWatcher::changed);
+        const QString verb = step.section(' ', 0, 0);
+        const QString target = dir.filePath(step.section(' ', 1));
+        if (verb == "mkdir")
+            QVERIFY(QDir().mkdir(target));
+        if (verb == "touch") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (verb == "chmod")
+            QVERIFY(
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (verb == "rm")
+            QVERIFY(QFile::remove(target));
+        QVERIFY2(changed.wait(), qPrintable(step));
+    }
+    QCOMPARE(QFileInfo::exists(dir.filePath(path)), !steps.last().startsWith("rm"));
+    watcher.stop();
+    QVERIFY(!watcher.watching());
+}
+
+void TestTools::sendLineOverPty_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("text, CR by default, Ascii log")
+        << "ver"
+        << ""
+        << "" << 0 << QByteArray("ver\r") << QByteArray("Sending: ver\r");
+    QTest::newRow("text LF") << "ver"
+                             << "Text"
+                             << "LF" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
+    QTest::newRow("text CR LF, Hex log wrapped as a tick's")
+        << "0123456789ABCDEF!"
+        << "Text"
+        << "CRLF" << 2 << QByteArray("0123456789ABCDEF!\r\n")
+        << QByteArray("Sending: 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 |"
+                      "Sending: 21 0D 0A");
+    QTest::newRow("text none, Dec log")
+        << "AB"
+        << "Text"
+        << "None" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
+    QTest::newRow("hex") << "01 7f,FF"
+                         << "Hex"
+                         << "CR" << 2 << QByteArray::fromHex("017fff")
+                         << QByteArray("Sending: 01 7F FF");
+}
+
+void TestTools::sendLineOverPty() {
+    QFETCH(QString, text);
+    QFETCH(QString, mode);
+    QFETCH(QString, ending);
+    QFETCH(int, dataType);
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, logged);
+    QString setting = TerminalRig::DefaultSetting();
+    if (!mode.isEmpty())
+        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\n").arg(mode, ending);
+    ToolsRig t(setting);
+    QVERIFY(t.started);
+    t.rig.shell.dataType = dataType;
+    t.tools->SendText(text);
+    QCOMPARE(t.rig.readFarEnd(sent.size()), sent);
+    QCOMPARE(t.rig.logLines(), logged.split('|'));
+    QVERIFY(t.rig.dialogs.boxes.empty());
+}
+
+// A refused byte sends nothing and gets the hex list's box; the lines sent
+// come back, newest last, after a restart; blanks at their ends included.
+void TestTools::historyAcrossRestart() {
+    ToolsRig t(TerminalRig::DefaultSetting() + "[Tools]\nSendMode=Hex\n");
+    QVERIFY(t.started);
+    t.tools->SendText("41 100");
+    QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(t.rig.dialogs.boxes[0].text, QStringLiteral("Warning:Sending byte can't exceed FF!"));
+    QCOMPARE(t.rig.dialogs.boxes[0].title, QStringLiteral("Warning"));
+    QCOMPARE(t.rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    t.tools->SendText(" 42 ");
+    QCOMPARE(t.rig.readFarEnd(1), QByteArray("B"));
+    QCOMPARE(t.rig.logLines(), QList<QByteArray>{"Sending: 42"});
+    for (int i = 0; i < 60; ++i)
+        t.tools->SendText(QString::number(i % 16, 16));
+    t.restart();
+    QVERIFY(t.started);
+    const QStringList lines = t.tools->History().lines();
+    QCOMPARE(lines.size(), SendHistory::MaxLines);
+    QCOMPARE(lines.first(), QStringLiteral("a"));
+    QCOMPARE(lines.last(), QStringLiteral("b"));
+    t.tools->History().setLines({"41 100", " 42 "});
+    t.restart();
+    QCOMPARE(t.tools->History().older("typed"), std::optional<QString>(" 42 "));
+    QCOMPARE(t.tools->History().older("typed"), std::optional<QString>("41 100"));
+    QCOMPARE(t.tools->History().older("typed"), std::nullopt); // the longer run's keys are gone
+}
+
+void TestTools::macrosSentAndKept() {
+    ToolsRig t;
+    QVERIFY(t.started);
+    QCOMPARE(t.tools->Macros()[0].name, QStringLiteral("Shift+F2"));
+    t.tools->SetMacro(0, {"version", " ver"});
+    t.tools->SetMacro(7, {"", "AT"});
+    t.tools->SendMacro(0);
+    t.tools->SendMacro(3); // empty: nothing goes
+    t.tools->SendMacro(7);
+    QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
+    t.restart();
+    QCOMPARE(t.tools->Macros()[0], (Macro{"version", " ver"}));
+    QCOMPARE(t.tools->Macros()[7], (Macro{"Shift+F9", "AT"}));
+    QCOMPARE(t.tools->Macros()[3], (Macro{"Shift+F5", ""}));
+    QVERIFY(t.rig.readIni().contains("[Macros]"));
+}
+
+void TestTools::captureIsExact_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("log kept") << TerminalRig::DefaultSetting();
+    QTest::newRow("log cleared every 3 lines")
+        << QStringLiteral("Port=1\nBordRate=9600,n,8,1\nSendStr=1\nAutoClear=1\n"
+                          "ClearLines=3\nLineBytes=5\n");
+}
+
+// Every received byte in FILE as it came, every log line with its time in
+// FILE.log, whatever AutoClear does to the log; a second capture appends.
+void TestTools::captureIsExact() {
+    QFETCH(QString, setting);
+    ToolsRig t(setting);
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.bin");
+    QByteArray all;
+    for (int round = 0; round < 2; ++round) {
+        QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+        t.tools->StartCapture(path);
+        QVERIFY(t.tools->Capturing());
+        const QByteArray data = RandomBytes(3000, 7 + round);
+        for (qsizetype at = 0; at < data.size(); at += 700) {
+            QVERIFY(t.rig.writeFarEnd(data.mid(at, 700)));
+            QVERIFY(t.receive(qMin<qsizetype>(700, data.size() - at)));
+        }
+        t.tools->StopCapture();
+        QCOMPARE(changed.count(), 2);
+        all += data;
+    }
+    QCOMPARE(ReadAll(path).toHex(), all.toHex());
+    bool wellFormed = false;
+    QCOMPARE(BytesOfCaptureLog(ReadAll(path + ".log"), wellFormed).toHex(), all.toHex());
+    QVERIFY(wellFormed);
+    QVERIFY(t.rig.dialogs.boxes.empty());
+}
+
+void TestTools::captureDuringFileSend() {
+    ToolsRig t;
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("send.bin");
+    const QByteArray data = RandomBytes(20000, 99);
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    const QString path = dir.filePath("cap.bin");
+    t.tools->StartCapture(path);
+    qsizetype received = 0;
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+            [&received](const QByteArray &block) { received += block.size(); });
+    {
+        EchoingFarEnd echo(t.rig.pty);
+        t.rig.terminal->SendFile(source);
+        QVERIFY(received == data.size() || t.receive(data.size() - received));
+    }
+    t.tools->StopCapture();
+    QCOMPARE(ReadAll(path).toHex(), data.toHex());
+}
+
+// A full disk ends the capture with one box; the log itself loses nothing.
+void TestTools::fullDiskStopsCapture() {
+    ToolsRig t;
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.bin");
+    QVERIFY(QFile::link("/dev/full", path));
+    QVERIFY(QFile::link("/dev/full", path + ".log"));
+    QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+    t.tools->StartCapture(path);
+    QVERIFY(t.tools->Capturing());
+    const QByteArray data = RandomBytes(64, 5);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(t.rig.writeFarEnd(data));
+        QVERIFY(t.receive(data.size()));
+    }
+    QVERIFY(!t.tools->Capturing() || changed.wait());
+    QVERIFY(!t.tools->Capturing());
+    QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY2(t.rig.dialogs.boxes[0].text.contains("cap.bin"),
+             qPrintable(t.rig.dialogs.boxes[0].text));
+    QCOMPARE(t.rig.logLines().size(), 4 * 4);
+}
+
+void TestTools::reopensWhenThePathReturns_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("Reopen=1") << true;
+    QTest::newRow("Reopen=0") << false;
+}
+
+// The far end goes away with its link and comes back under the same name:
+// the port opens again with the same settings, the loss box stays the one
+// box, and bytes flow again.
+void TestTools::reopensWhenThePathReturns() {
+    QFETCH(bool, reopen);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyUSB0");
+    auto device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() + "[Tools]\nReopen=" +
+                  (reopen ? "1" : "0") + "\n[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    rig.make();
+    QVERIFY(rig.terminal->Form_Load());
+    TerminalTools tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(tools.Facts().condition, PortCondition::Open);
+
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    device->end();
+    QVERIFY(lost.wait());
+    QCOMPARE(tools.Facts().condition, reopen ? PortCondition::Waiting : PortCondition::Closed);
+    QCOMPARE(tools.Reopener().waiting(), reopen);
+    if (!reopen)
+        return;
+    QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
+
+    QSignalSpy state(&comm, &MSComm::PortStateChanged);
+    device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    QVERIFY(comm.portOpen() || state.wait());
+    QVERIFY(comm.portOpen());
+    QVERIFY(!tools.Reopener().waiting());
+    QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
+    device->write("back");
+    QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
+    QVERIFY(blocks.wait());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+}
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
