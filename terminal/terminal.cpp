@@ -139,9 +139,17 @@ void Terminal::WriteSettingsFile() {
         std::vector<ProfileSection> sections = {{Section, keys}, ToolSettingsSection(Tools)};
         for (const SettingsSource &source : m_settingsSources)
             sections.push_back(source());
-        // A write the file system refuses (read-only file, full disk) goes
-        // unnoticed; the file then stays the old one, whole.
-        WriteProfileSections(sections, m_settingsPath);
+        // A file made read-only, or a folder in its place, is left alone
+        // without a word, as the profile-string calls leave it. A write the
+        // system refuses (read-only or full file system, folder gone) would
+        // lose the settings unseen; the old file stays whole and one box
+        // says why.
+        const FileWrite written = WriteProfileSections(sections, m_settingsPath);
+        if (written.outcome == FileWrite::Outcome::Failed)
+            m_dialogs.MessageBox(m_shell.Window(),
+                                 QStringLiteral("The settings could not be saved to %1: %2")
+                                     .arg(m_settingsPath, written.reason),
+                                 QStringLiteral("Error!"), MsgIcon::Error);
     } catch (const Error &) {
         m_dialogs.MessageBox(m_shell.Window(), QStringLiteral("Write Ini File Error"), QString(),
                              MsgIcon::None);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <time.h>
 
@@ -194,14 +196,16 @@ void TestFaults::socketPeerGoesAway() {
 
 void TestFaults::settingsWriteOnAFullOrReadOnlyDevice_data() {
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("full device") << false;
-    QTest::newRow("read-only file system") << true;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full device") << false << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("read-only file system") << true << QString::fromLocal8Bit(std::strerror(EROFS));
 }
 
 // The shut-down write cannot land: the file stays the old one, whole, with
-// nothing left beside it, and the run ends without a box.
+// nothing left beside it, and one box names the file and the reason.
 void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
     QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
     TerminalRig rig;
     SmallFileSystem device(Folder(rig.iniPath()));
     if (!device.mounted())
@@ -216,7 +220,9 @@ void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
     rig.terminal->Port = 2;
     rig.terminal->Form_Unload();
     QCOMPARE(ReadBytes(rig.iniPath()), before);
-    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains(rig.iniPath()));
+    QVERIFY2(rig.dialogs.boxes[0].text.contains(reason), qPrintable(rig.dialogs.boxes[0].text));
     QStringList expected{"tarvelink.ini"};
     if (!readOnly)
         expected.prepend("filler");
