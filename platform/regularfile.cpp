@@ -19,7 +19,7 @@ QString KindOf(mode_t mode) {
         return QStringLiteral("a socket");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return QStringLiteral("a device");
-    return QStringLiteral("not a regular file");
+    return QStringLiteral("a special file");
 }
 
 QString SystemError(int error) {

@@ -6,6 +6,7 @@
 #include "lineformat.h"
 #include "numeric.h"
 #include "profile.h"
+#include "regularfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,10 @@ constexpr qint64 MaxQueuedOutput = 4096;
 // bytes written between two passes leave in one write; a millisecond is far
 // below what a user notices and below one byte's time on a 9600 baud line.
 constexpr qint64 EventPassIntervalNs = 1000000;
+
+QString NotRegularText(const QString &path, const QString &kind) {
+    return QStringLiteral("%1 is %2, not a regular file.").arg(path, kind);
+}
 
 QString ReadKey(const QString &key, int bufferSize, const QString &path) {
     return GetPrivateProfileString(Section, key, QString(), bufferSize, path);
@@ -437,12 +442,15 @@ void Terminal::SendFile(const QString &path) {
     m_abortTransfer = false;
     m_lostDuringTransfer = false;
     m_lastBarRight = -1;
-    m_sendFile = std::make_unique<QFile>(path);
     QString failure;
     try {
-        const qint64 n = QFileInfo(path).size();
-        if (!m_sendFile->open(QIODevice::ReadOnly))
-            throw Error(m_sendFile->errorString());
+        OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+        if (!opened.notRegular.isEmpty())
+            throw Error(NotRegularText(path, opened.notRegular));
+        if (!opened.file)
+            throw Error(opened.error);
+        m_sendFile = std::move(opened.file);
+        const qint64 n = m_sendFile->size();
         QElapsedTimer sinceLastPass;
         sinceLastPass.start();
         for (qint64 i = 1; i <= n; ++i) {
@@ -530,10 +538,18 @@ void Terminal::mnuSaveRecord_Click() {
     WriteRecordFile(path);
 }
 
+// Only a regular file takes a record; a FIFO, device, folder or socket is
+// named in one box. Other failures end the command silently.
 void Terminal::WriteRecordFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    OpenedFile opened = OpenRegularFile(path, QIODevice::WriteOnly);
+    if (!opened.notRegular.isEmpty()) {
+        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, opened.notRegular), QString(),
+                             MsgIcon::Error);
         return;
+    }
+    if (!opened.file)
+        return;
+    QFile &file = *opened.file;
     static constexpr char LineEnd[] = {'\r', '\n'};
     for (int i = 0; i < m_log.count(); ++i) {
         const QByteArrayView line = m_log.line(i);

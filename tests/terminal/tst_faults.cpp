@@ -261,7 +261,9 @@ void TestFaults::recordOnAFullDevice() {
     rig.terminal->mnuSaveRecord_Click();
     QFileInfo full(QStringLiteral("/dev/full"));
     QVERIFY(full.exists() && !full.isFile());
-    QVERIFY(rig.dialogs.boxes.empty());
+    // The full file system ends silently; the device is no file and is named.
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains("/dev/full"));
     QCOMPARE(rig.terminal->Log().count(), 4000);
     QCOMPARE(rig.terminal->Log().line(3999).toByteArray(), whole.right(59).chopped(2));
 }
