@@ -324,9 +324,12 @@ void Terminal::SendOnce() {
         }
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
-            m_comm.output(SendStr);
+            const QByteArray text = EncodeAnsi(SendStr);
+            if (!TickFits(text.size()))
+                return;
+            m_comm.output(text);
             StartAfreshIfFull();
-            m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + EncodeAnsi(SendStr));
+            m_log.append(QByteArray(SentPrefix.data(), SentPrefix.size()) + text);
             ApplyAutoClear();
             m_shell.RefreshStatusBar();
             return;
@@ -352,11 +355,19 @@ void Terminal::SendOnce() {
             }
         }
         const QByteArray bytes(reinterpret_cast<const char *>(values.data()), count);
+        if (!TickFits(bytes.size()))
+            return;
         m_comm.output(bytes);
         AddBytesToLog(Direction::Sent, bytes);
     } catch (const Error &error) {
         ShowNotice(error.description(), QString(), MsgIcon::None);
     }
+}
+
+// A peer that never reads would let the ticks queue without end; a tick
+// whose bytes do not fit under the bound file sending keeps is skipped.
+bool Terminal::TickFits(qsizetype size) const {
+    return !m_inTick || m_comm.outBufferCount() + size <= MaxQueuedOutput;
 }
 
 bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon icon) {
