@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <QTcpSocket>
+#include <limits>
 
 namespace Tarvelink {
 
@@ -23,6 +24,9 @@ public:
     virtual QByteArray takeAll() = 0;
     virtual void write(const QByteArray &bytes) = 0;
     virtual qint64 bytesToWrite() const = 0;
+    // Past this many waiting bytes the device is no longer read, so the
+    // line's flow control or the peer waits; nothing is dropped.
+    virtual void setReadLimit(qint64 bytes) = 0;
 
 signals:
     void received();
@@ -41,6 +45,7 @@ public:
     QByteArray takeAll() override { return m_port.readAll(); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_port.bytesToWrite(); }
+    void setReadLimit(qint64 bytes) override { m_port.setReadBufferSize(bytes); }
 
 private:
     void configure(const LineSettings &settings);
@@ -63,12 +68,16 @@ public:
     qint64 bytesWaiting() const override { return m_buffer.size(); }
     QByteArray takeAll() override { return std::exchange(m_buffer, QByteArray()); }
     void write(const QByteArray &bytes) override;
-    qint64 bytesToWrite() const override { return 0; }
+    // What the loop holds past the limit counts as not yet sent, so a
+    // sender that keeps its output bounded waits while nothing is read.
+    qint64 bytesToWrite() const override { return qMax<qint64>(0, m_buffer.size() - m_limit); }
+    void setReadLimit(qint64 bytes) override { m_limit = bytes; }
 
 private:
     void announce();
 
     QByteArray m_buffer;
+    qint64 m_limit = std::numeric_limits<qint64>::max();
     bool m_announcing = false;
 };
 
@@ -84,6 +93,7 @@ public:
     QByteArray takeAll() override { return m_socket.readAll(); }
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
+    void setReadLimit(qint64 bytes) override { m_socket.setReadBufferSize(bytes); }
 
 private:
     void reportLost(const QString &description);

@@ -40,8 +40,21 @@ private:
 
 } // namespace
 
+namespace {
+// How often a full buffer raises OnComm again.
+constexpr int FullBufferNoticeMs = 100;
+} // namespace
+
 MSComm::MSComm(QString portMapPath, QObject *parent)
-    : QObject(parent), m_portMapPath(std::move(portMapPath)) {}
+    : QObject(parent), m_portMapPath(std::move(portMapPath)) {
+    m_fullBuffer.setInterval(FullBufferNoticeMs);
+    connect(&m_fullBuffer, &QTimer::timeout, this, [this] {
+        if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit)
+            forwardReceived();
+        else
+            m_fullBuffer.stop();
+    });
+}
 
 MSComm::~MSComm() {
     if (m_backend)
@@ -77,11 +90,18 @@ void MSComm::setPortOpen(bool open) {
         throw Error(QStringLiteral("Port already open"));
     const QString device = DeviceForPort(m_commPort, m_portMapPath);
     auto backend = MakeBackend(ParseDeviceSpec(device));
+    backend->setReadLimit(m_inBufferLimit);
     backend->open(m_lineSettings);
     connect(backend.get(), &CommBackend::received, this, &MSComm::forwardReceived);
     connect(backend.get(), &CommBackend::lost, this, &MSComm::handleBackendLost);
     m_backend = std::move(backend);
     m_deviceText = device;
+}
+
+void MSComm::setInBufferLimit(qint64 bytes) {
+    m_inBufferLimit = qMax<qint64>(1, bytes);
+    if (m_backend)
+        m_backend->setReadLimit(m_inBufferLimit);
 }
 
 int MSComm::inBufferCount() const {
@@ -113,7 +133,17 @@ void MSComm::forwardReceived() {
         const DispatchScope scope(m_dispatchDepth);
         emit OnComm();
     }
+    watchFullBuffer();
     releaseRetired();
+}
+
+void MSComm::watchFullBuffer() {
+    if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit) {
+        if (!m_fullBuffer.isActive())
+            m_fullBuffer.start();
+    } else {
+        m_fullBuffer.stop();
+    }
 }
 
 void MSComm::handleBackendLost(const QString &description) {

@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
 namespace Tarvelink {
 
 class CommBackend;
+
+constexpr qint64 DefaultInBufferLimit = 4 * 1024 * 1024;
 
 // The serial control: the members the terminal needs of a COM port, over a
 // device path (Qt SerialPort), the in-process loopback "loop://", a raw TCP
@@ -50,6 +53,13 @@ public:
     // under a small bound so memory stays flat.
     qint64 outBufferCount() const;
 
+    // Past this many waiting bytes the device is no longer read, so the
+    // peer or the line's flow control waits and nothing is dropped. While
+    // the buffer stays at the limit OnComm is raised again now and then,
+    // since no new arrival will raise it.
+    void setInBufferLimit(qint64 bytes);
+    qint64 inBufferLimit() const { return m_inBufferLimit; }
+
     // The device node behind the open port, for diagnostics and tests.
     QString deviceText() const { return m_deviceText; }
 
@@ -65,6 +75,7 @@ private:
     void handleBackendLost(const QString &description);
     void dropBackend();
     void releaseRetired();
+    void watchFullBuffer();
 
     // A backend closed while one of its own signals is being handled (a
     // message box shown from OnComm, say, while the device goes away) is
@@ -78,6 +89,8 @@ private:
     LineSettings m_lineSettings;
     QString m_deviceText;
     std::unique_ptr<CommBackend> m_backend;
+    qint64 m_inBufferLimit = DefaultInBufferLimit;
+    QTimer m_fullBuffer;
 };
 
 } // namespace Tarvelink

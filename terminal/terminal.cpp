@@ -96,6 +96,7 @@ bool Terminal::Form_Load() {
             ClearLines = 1;
         LineBytes = ReadWholeNumber(lineBytes);
         Tools = ReadToolSettings(path);
+        m_comm.setInBufferLimit(Tools.InBufferLimit);
 
         m_comm.setCommPort(ToInt16(Port));
         m_comm.setSettings(BordRate);

@@ -1,0 +1,289 @@
+#include "mscomm.h"
+#include "ptypair.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Tarvelink;
+
+namespace {
+
+QByteArray Hex(const char *hex) {
+    return QByteArray::fromHex(hex);
+}
+
+// Bytes without 0xFF, so the Telnet escaping leaves them as they are.
+QByteArray Pattern(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i % 251);
+    return bytes;
+}
+
+// A field of /proc/self/status in KiB.
+qint64 StatusKiB(const QByteArray &field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident size afresh, so a peak of an earlier test does
+// not count; false where the kernel cannot.
+bool ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+bool SendAll(int fd, const QByteArray &bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A loopback server on a thread of its own, since the client reads the
+// answers to its opening without running the event loop. The session runs
+// with the accepted connection; it ends when the session returns.
+class Server {
+public:
+    using Session = std::function<void(int peer)>;
+
+    explicit Server(Session session) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, session] {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return;
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            session(peer);
+            ::close(peer);
+        });
+    }
+    ~Server() {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
+// Reads until the bytes heard so far contain awaited; false when the
+// connection ends first.
+bool Await(int peer, QByteArray &heard, const QByteArray &awaited) {
+    char buffer[4096];
+    while (!heard.contains(awaited)) {
+        pollfd p{peer, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return false;
+        const ssize_t n = ::read(peer, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        heard.append(buffer, n);
+    }
+    return true;
+}
+
+// Agrees to serial port control and confirms 9600 baud.
+bool Handshake(int peer) {
+    QByteArray heard;
+    return Await(peer, heard, Hex("fffb2c")) && SendAll(peer, Hex("fffd2c")) &&
+           Await(peer, heard, Hex("fffa2c0100002580fff0")) &&
+           SendAll(peer, Hex("fffa2c6500002580fff0"));
+}
+
+QString WriteIni(const QTemporaryDir &dir, const QString &device) {
+    const QString path = dir.filePath(QStringLiteral("tarvelink.ini"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[Ports]\n1=" + device.toUtf8() + "\n");
+    return path;
+}
+
+enum class Peer { Socket, Rfc2217, Device };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Peer)
+
+class TestBackpressure : public QObject {
+    Q_OBJECT
+private slots:
+    void unreadBytesStopAtTheLimit_data();
+    void unreadBytesStopAtTheLimit();
+    void hostileServerCannotGrowMemory_data();
+    void hostileServerCannotGrowMemory();
+};
+
+void TestBackpressure::unreadBytesStopAtTheLimit_data() {
+    QTest::addColumn<Peer>("peer");
+    QTest::newRow("socket://") << Peer::Socket;
+    QTest::newRow("rfc2217://") << Peer::Rfc2217;
+    QTest::newRow("device") << Peer::Device;
+}
+
+// A peer sends far more than the limit while nothing is taken: the buffer
+// stops at the limit (the peer waits in TCP or the tty), OnComm keeps
+// coming while it is full, and once read, every byte arrives in order.
+void TestBackpressure::unreadBytesStopAtTheLimit() {
+    QFETCH(Peer, peer);
+    constexpr qint64 Limit = 256 * 1024;
+    // A read may take one chunk beyond the limit.
+    constexpr qint64 Slack = 64 * 1024;
+    const QByteArray data = Pattern(16 * 1024 * 1024);
+    PtyPair pty;
+    std::unique_ptr<Server> server;
+    std::thread deviceWriter;
+    QString device;
+    if (peer == Peer::Device) {
+        QVERIFY(pty.isValid());
+        device = pty.slavePath();
+    } else {
+        const bool telnet = peer == Peer::Rfc2217;
+        server = std::make_unique<Server>([telnet, &data](int fd) {
+            if (!telnet || Handshake(fd))
+                SendAll(fd, data);
+        });
+        QVERIFY(server->port() != 0);
+        device = QStringLiteral("%1://127.0.0.1:%2")
+                     .arg(telnet ? "rfc2217" : "socket")
+                     .arg(server->port());
+    }
+    QTemporaryDir dir;
+    MSComm comm(WriteIni(dir, device));
+    comm.setInBufferLimit(Limit);
+    comm.setPortOpen(true);
+    if (peer == Peer::Device)
+        deviceWriter = std::thread([&pty, &data] { pty.write(data); });
+    QSignalSpy onComm(&comm, &MSComm::OnComm);
+    while (comm.inBufferCount() < Limit) {
+        QVERIFY(onComm.wait(10000));
+        QVERIFY2(comm.inBufferCount() <= Limit + Slack,
+                 qPrintable(QString::number(comm.inBufferCount())));
+    }
+    // Once full, the notices come with no new byte.
+    QVERIFY(onComm.wait(10000));
+    const int full = comm.inBufferCount();
+    QVERIFY2(full <= Limit + Slack, qPrintable(QString::number(full)));
+    for (int notice = 0; notice < 3; ++notice) {
+        QVERIFY(onComm.wait(10000));
+        QCOMPARE(comm.inBufferCount(), full);
+    }
+    QByteArray received = comm.input();
+    while (received.size() < data.size()) {
+        if (comm.inBufferCount() == 0)
+            QVERIFY(onComm.wait(10000));
+        received += comm.input();
+    }
+    QVERIFY(received == data);
+    comm.setPortOpen(false);
+    if (deviceWriter.joinable())
+        deviceWriter.join();
+}
+
+void TestBackpressure::hostileServerCannotGrowMemory_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("repeats WILL, WONT, DO, DONT 44, never reads") << 0;
+    QTest::newRow("random WILL and DO, never reads") << 1;
+    QTest::newRow("repeats WILL, WONT, DO, DONT 44, reads every reply") << 2;
+}
+
+// After the opening a server floods option negotiation. Its replies are
+// held under a bound: a server that does not read them waits in TCP and
+// is cut off with one notice; one that reads them is served at the pace
+// it reads. Either way the memory of the client stays flat.
+void TestBackpressure::hostileServerCannotGrowMemory() {
+    QFETCH(int, kind);
+    constexpr qsizetype Flood = 16 * 1024 * 1024;
+    constexpr qint64 AllowedGrowthKiB = 5 * 1024;
+    std::atomic<bool> stop = false;
+    Server server([kind, &stop](int fd) {
+        if (!Handshake(fd))
+            return;
+        std::thread reader;
+        if (kind == 2) {
+            reader = std::thread([fd, &stop] {
+                char buffer[65536];
+                while (!stop) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 100) > 0 && ::read(fd, buffer, sizeof buffer) <= 0)
+                        return;
+                }
+            });
+        }
+        QRandomGenerator random(44);
+        QByteArray block;
+        for (qsizetype sent = 0; sent < Flood && !stop; sent += block.size()) {
+            block.clear();
+            for (int i = 0; i < 4096; ++i) {
+                const quint8 command = kind == 1 ? (random.bounded(2) ? 251 : 253) : 251 + i % 4;
+                const quint8 option = kind == 1 ? quint8(random.bounded(256)) : 44;
+                block += char(0xFF);
+                block += char(command);
+                block += char(option);
+            }
+            if (!SendAll(fd, block))
+                break;
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        stop = true;
+        if (reader.joinable())
+            reader.join();
+    });
+    QVERIFY(server.port() != 0);
+    QTemporaryDir dir;
+    MSComm comm(WriteIni(dir, QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port())));
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    comm.setPortOpen(true);
+    const bool peakReset = ResetPeak();
+    const qint64 before = StatusKiB("VmRSS");
+    QVERIFY(lost.wait(60000));
+    const qint64 after = StatusKiB(peakReset ? "VmHWM" : "VmRSS");
+    stop = true;
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!comm.portOpen());
+    QVERIFY2(after - before <= AllowedGrowthKiB,
+             qPrintable(QStringLiteral("%1 KiB more").arg(after - before)));
+    QVERIFY(!lost.wait(200));
+}
+
+QTEST_GUILESS_MAIN(TestBackpressure)
+#include "tst_backpressure.moc"
