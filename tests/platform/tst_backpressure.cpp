@@ -1,3 +1,5 @@
+#include "loopbackserver.h"
+#include "memoryuse.h"
 #include "mscomm.h"
 #include "ptypair.h"
 
@@ -7,10 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <functional>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -31,80 +30,6 @@ QByteArray Pattern(qsizetype size) {
         bytes[i] = char(i % 251);
     return bytes;
 }
-
-// A field of /proc/self/status in KiB.
-qint64 StatusKiB(const QByteArray &field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Starts the peak resident size afresh, so a peak of an earlier test does
-// not count; false where the kernel cannot.
-bool ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-bool SendAll(int fd, const QByteArray &bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// A loopback server on a thread of its own, since the client reads the
-// answers to its opening without running the event loop. The session runs
-// with the accepted connection; it ends when the session returns.
-class Server {
-public:
-    using Session = std::function<void(int peer)>;
-
-    explicit Server(Session session) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, session] {
-            pollfd p{m_listener, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
-                return;
-            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            session(peer);
-            ::close(peer);
-        });
-    }
-    ~Server() {
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
-    }
-    Server(const Server &) = delete;
-    Server &operator=(const Server &) = delete;
-
-    quint16 port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-};
 
 // Reads until the bytes heard so far contain awaited; false when the
 // connection ends first.
@@ -170,7 +95,7 @@ void TestBackpressure::unreadBytesStopAtTheLimit() {
     constexpr qint64 Slack = 64 * 1024;
     const QByteArray data = Pattern(16 * 1024 * 1024);
     PtyPair pty;
-    std::unique_ptr<Server> server;
+    std::unique_ptr<LoopbackServer> server;
     std::thread deviceWriter;
     QString device;
     if (peer == Peer::Device) {
@@ -178,7 +103,7 @@ void TestBackpressure::unreadBytesStopAtTheLimit() {
         device = pty.slavePath();
     } else {
         const bool telnet = peer == Peer::Rfc2217;
-        server = std::make_unique<Server>([telnet, &data](int fd) {
+        server = std::make_unique<LoopbackServer>([telnet, &data](int fd) {
             if (!telnet || Handshake(fd))
                 SendAll(fd, data);
         });
@@ -235,7 +160,7 @@ void TestBackpressure::hostileServerCannotGrowMemory() {
     constexpr qsizetype Flood = 16 * 1024 * 1024;
     constexpr qint64 AllowedGrowthKiB = 5 * 1024;
     std::atomic<bool> stop = false;
-    Server server([kind, &stop](int fd) {
+    LoopbackServer server([kind, &stop](int fd) {
         if (!Handshake(fd))
             return;
         std::thread reader;
@@ -273,7 +198,7 @@ void TestBackpressure::hostileServerCannotGrowMemory() {
     MSComm comm(WriteIni(dir, QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port())));
     QSignalSpy lost(&comm, &MSComm::DeviceLost);
     comm.setPortOpen(true);
-    const bool peakReset = ResetPeak();
+    const bool peakReset = ResetPeakMemory();
     const qint64 before = StatusKiB("VmRSS");
     QVERIFY(lost.wait(60000));
     const qint64 after = StatusKiB(peakReset ? "VmHWM" : "VmRSS");

@@ -1,4 +1,6 @@
 #include "frmsetting.h"
+#include "loopbackserver.h"
+#include "memoryuse.h"
 #include "profile.h"
 #include "terminalrig.h"
 
@@ -81,6 +83,7 @@ private slots:
     void settingsWriteOnAFullOrReadOnlyDevice();
     void recordOnAFullDevice();
     void recordIntoAReadOnlyFolder();
+    void pausedReceivingFromAFastPeerStaysBounded();
     void closingWhileABoxIsOpen_data();
     void closingWhileABoxIsOpen();
 };
@@ -293,6 +296,52 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
+}
+
+// With receiving paused a socket:// peer sends as fast as it can. The
+// serial control stops reading at its bound, so the peer waits and memory
+// stays flat; on resuming, every byte is logged, in order.
+void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
+    constexpr qsizetype Total = 32 * 1024 * 1024;
+    QByteArray data(Total, Qt::Uninitialized);
+    for (qsizetype i = 0; i < Total; ++i)
+        data[i] = char(i * 7 % 256);
+    LoopbackServer server([&data](int fd) { SendAll(fd, data); });
+    QVERIFY(server.port() != 0);
+    TerminalRig rig;
+    {
+        QFile file(rig.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Setting]\nPort=3\nBordRate=9600,n,8,1\nSendStr=41\n"
+                                  "AutoClear=1\nClearLines=1000\nLineBytes=16\n"
+                                  "[Ports]\n3=socket://127.0.0.1:%1\n")
+                       .arg(server.port())
+                       .toLatin1());
+    }
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(t.Comm().portOpen());
+    const qint64 limit = t.Tools.InBufferLimit;
+    t.mnuReceive_Click();
+    const bool peakReset = ResetPeakMemory();
+    const qint64 before = StatusKiB("VmRSS");
+    QSignalSpy onComm(&t.Comm(), &MSComm::OnComm);
+    while (t.Comm().inBufferCount() < limit)
+        QVERIFY(onComm.wait(10000));
+    for (int notice = 0; notice < 3; ++notice)
+        QVERIFY(onComm.wait(10000));
+    const qint64 grown = StatusKiB(peakReset ? "VmHWM" : "VmRSS") - before;
+    QVERIFY2(grown <= limit / 1024 + 8 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(t.Log().count() == 0);
+
+    QByteArray logged;
+    connect(&t, &Terminal::BlockReceived, this,
+            [&logged](const QByteArray &block) { logged += block; });
+    t.mnuReceive_Click();
+    while (logged.size() < Total)
+        QVERIFY(onComm.wait(10000));
+    QVERIFY(logged == data);
+    QVERIFY(rig.dialogs.boxes.empty());
 }
 
 void TestFaults::closingWhileABoxIsOpen_data() {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace Tarvelink {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
+qint64 StatusKiB(const QByteArray &field);
+
+// Starts the peak resident size (VmHWM) afresh, so the peak of an earlier
+// test does not count; false where the kernel cannot.
+bool ResetPeakMemory();
+
+} // namespace Tarvelink
