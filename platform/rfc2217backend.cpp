@@ -108,6 +108,8 @@ void Rfc2217Backend::write(const QByteArray &bytes) {
     const QByteArray wire = EscapeIac(bytes);
     if (m_socket.write(wire) != wire.size())
         throw Error(m_socket.errorString());
+    if (m_socket.bytesToWrite() >= MaxQueuedOutput && !m_stalled.isActive())
+        m_stalled.start();
 }
 
 // Reads no more than the output queue has room for, and nothing while the
