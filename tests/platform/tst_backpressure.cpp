@@ -205,7 +205,7 @@ void TestBackpressure::hostileServerCannotGrowMemory() {
     stop = true;
     QCOMPARE(lost.count(), 1);
     QVERIFY(!comm.portOpen());
-    QVERIFY2(after - before <= AllowedGrowthKiB,
+    QVERIFY2(!ResidentSizeIsMeaningful || after - before <= AllowedGrowthKiB,
              qPrintable(QStringLiteral("%1 KiB more").arg(after - before)));
     QVERIFY(!lost.wait(200));
 }

@@ -5,6 +5,14 @@
 
 namespace Tarvelink {
 
+// AddressSanitizer keeps freed memory in quarantine, so there resident
+// sizes say nothing about what a program holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentSizeIsMeaningful = false;
+#else
+constexpr bool ResidentSizeIsMeaningful = true;
+#endif
+
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
 qint64 StatusKiB(const QByteArray &field);
 

@@ -331,7 +331,8 @@ void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
     for (int notice = 0; notice < 3; ++notice)
         QVERIFY(onComm.wait(10000));
     const qint64 grown = StatusKiB(peakReset ? "VmHWM" : "VmRSS") - before;
-    QVERIFY2(grown <= limit / 1024 + 8 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(!ResidentSizeIsMeaningful || grown <= limit / 1024 + 8 * 1024,
+             qPrintable(QString::number(grown)));
     QVERIFY(t.Log().count() == 0);
 
     QByteArray logged;
