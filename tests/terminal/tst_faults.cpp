@@ -299,8 +299,8 @@ void TestFaults::recordIntoAReadOnlyFolder() {
 }
 
 // With receiving paused a socket:// peer sends as fast as it can. The
-// serial control stops reading at its bound, so the peer waits and memory
-// stays flat; on resuming, every byte is logged, in order.
+// serial control stops reading at the bound [Tools] sets, so the peer waits
+// and memory stays flat; on resuming, every byte is logged, in order.
 void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
     constexpr qsizetype Total = 32 * 1024 * 1024;
     QByteArray data(Total, Qt::Uninitialized);
@@ -314,6 +314,7 @@ void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("[Setting]\nPort=3\nBordRate=9600,n,8,1\nSendStr=41\n"
                                   "AutoClear=1\nClearLines=1000\nLineBytes=16\n"
+                                  "[Tools]\nInBufferLimit=1048576\n"
                                   "[Ports]\n3=socket://127.0.0.1:%1\n")
                        .arg(server.port())
                        .toLatin1());
@@ -321,7 +322,8 @@ void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
     Terminal &t = rig.make();
     QVERIFY(t.Form_Load());
     QVERIFY(t.Comm().portOpen());
-    const qint64 limit = t.Tools.InBufferLimit;
+    const qint64 limit = 1048576;
+    QCOMPARE(t.Comm().inBufferLimit(), limit);
     t.mnuReceive_Click();
     const bool peakReset = ResetPeakMemory();
     const qint64 before = StatusKiB("VmRSS");
