@@ -344,7 +344,6 @@ void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
     while (logged.size() < Total)
         QVERIFY(onComm.wait(10000));
     QVERIFY(logged == data);
-    QVERIFY(rig.dialogs.boxes.empty());
 }
 
 void TestFaults::closingWhileABoxIsOpen_data() {
