@@ -132,12 +132,12 @@ void TestBackpressure::unreadBytesStopAtTheLimit() {
         QVERIFY(onComm.wait(10000));
         QCOMPARE(comm.inBufferCount(), full);
     }
+    // Read as the terminal reads, inside OnComm: a peer that closes after
+    // its last byte takes the port with it.
     QByteArray received = comm.input();
-    while (received.size() < data.size()) {
-        if (comm.inBufferCount() == 0)
-            QVERIFY(onComm.wait(10000));
-        received += comm.input();
-    }
+    connect(&comm, &MSComm::OnComm, this, [&] { received += comm.input(); });
+    while (received.size() < data.size())
+        QVERIFY(onComm.wait(10000));
     QVERIFY(received == data);
     comm.setPortOpen(false);
     if (deviceWriter.joinable())
