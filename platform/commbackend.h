@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
+#include <limits>
 
 namespace Tarvelink {
 
@@ -25,6 +26,9 @@ public:
     virtual QByteArray takeAll() = 0;
     virtual void write(const QByteArray &bytes) = 0;
     virtual qint64 bytesToWrite() const = 0;
+    // Past this many waiting bytes the device is no longer read, so the
+    // line's flow control or the peer waits; nothing is dropped.
+    virtual void setReadLimit(qint64 bytes) = 0;
 
     // Control lines. A backend without them says why, in a sentence for the
     // user; the setters then do nothing. The four input lines are reported
@@ -60,6 +64,7 @@ public:
     void setBreak(bool on) override;
     ModemLines modemLines() const override { return m_modemLines; }
     void watchModemLines(bool on) override;
+    void setReadLimit(qint64 bytes) override { m_port.setReadBufferSize(bytes); }
 
 private:
     void configure(const LineSettings &settings);
@@ -90,7 +95,10 @@ public:
     qint64 bytesWaiting() const override { return m_buffer.size(); }
     QByteArray takeAll() override { return std::exchange(m_buffer, QByteArray()); }
     void write(const QByteArray &bytes) override;
-    qint64 bytesToWrite() const override { return 0; }
+    // What the loop holds past the limit counts as not yet sent, so a
+    // sender that keeps its output bounded waits while nothing is read.
+    qint64 bytesToWrite() const override { return qMax<qint64>(0, m_buffer.size() - m_limit); }
+    void setReadLimit(qint64 bytes) override { m_limit = bytes; }
     QString controlLinesMissing() const override {
         return QStringLiteral("The loopback port has no control lines.");
     }
@@ -99,6 +107,7 @@ private:
     void announce();
 
     QByteArray m_buffer;
+    qint64 m_limit = std::numeric_limits<qint64>::max();
     bool m_announcing = false;
 };
 
@@ -117,6 +126,7 @@ public:
     QString controlLinesMissing() const override {
         return QStringLiteral("A raw TCP port carries no control lines; rfc2217:// does.");
     }
+    void setReadLimit(qint64 bytes) override { m_socket.setReadBufferSize(bytes); }
 
 private:
     void reportLost(const QString &description);

@@ -41,11 +41,23 @@ private:
 
 } // namespace
 
+namespace {
+// How often a full buffer raises OnComm again.
+constexpr int FullBufferNoticeMs = 100;
+} // namespace
+
 MSComm::MSComm(QString portMapPath, QObject *parent)
     : QObject(parent), m_portMapPath(std::move(portMapPath)) {
     m_breakTimer.setSingleShot(true);
     m_breakTimer.setInterval(BreakMs);
     connect(&m_breakTimer, &QTimer::timeout, this, &MSComm::endBreak);
+    m_fullBuffer.setInterval(FullBufferNoticeMs);
+    connect(&m_fullBuffer, &QTimer::timeout, this, [this] {
+        if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit)
+            forwardReceived();
+        else
+            m_fullBuffer.stop();
+    });
 }
 
 MSComm::~MSComm() {
@@ -85,6 +97,7 @@ void MSComm::setPortOpen(bool open) {
         throw Error(QStringLiteral("Port already open"));
     const QString device = DeviceForPort(m_commPort, m_portMapPath);
     auto backend = MakeBackend(ParseDeviceSpec(device));
+    backend->setReadLimit(m_inBufferLimit);
     backend->open(m_lineSettings);
     if (backend->controlLinesMissing().isEmpty()) {
         if (!m_dtrEnable)
@@ -143,6 +156,12 @@ void MSComm::watchModemLines(bool on) {
         m_backend->watchModemLines(on);
 }
 
+void MSComm::setInBufferLimit(qint64 bytes) {
+    m_inBufferLimit = qMax<qint64>(1, bytes);
+    if (m_backend)
+        m_backend->setReadLimit(m_inBufferLimit);
+}
+
 int MSComm::inBufferCount() const {
     if (!m_backend)
         return 0;
@@ -172,7 +191,17 @@ void MSComm::forwardReceived() {
         const DispatchScope scope(m_dispatchDepth);
         emit OnComm();
     }
+    watchFullBuffer();
     releaseRetired();
+}
+
+void MSComm::watchFullBuffer() {
+    if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit) {
+        if (!m_fullBuffer.isActive())
+            m_fullBuffer.start();
+    } else {
+        m_fullBuffer.stop();
+    }
 }
 
 void MSComm::handleBackendLost(const QString &description) {

@@ -14,6 +14,8 @@ namespace Tarvelink {
 
 class CommBackend;
 
+constexpr qint64 DefaultInBufferLimit = 4 * 1024 * 1024;
+
 // The serial control: the members the terminal needs of a COM port, over a
 // device path (Qt SerialPort), the in-process loopback "loop://", a raw TCP
 // device server "socket://HOST:PORT" or one with Telnet serial port control
@@ -52,6 +54,13 @@ public:
     // under a small bound so memory stays flat.
     qint64 outBufferCount() const;
 
+    // Past this many waiting bytes the device is no longer read, so the
+    // peer or the line's flow control waits and nothing is dropped. While
+    // the buffer stays at the limit OnComm is raised again now and then,
+    // since no new arrival will raise it.
+    void setInBufferLimit(qint64 bytes);
+    qint64 inBufferLimit() const { return m_inBufferLimit; }
+
     // The device node behind the open port, for diagnostics and tests.
     QString deviceText() const { return m_deviceText; }
 
@@ -88,6 +97,7 @@ private:
     void handleBackendLost(const QString &description);
     void dropBackend();
     void releaseRetired();
+    void watchFullBuffer();
 
     // A backend closed while one of its own signals is being handled (a
     // message box shown from OnComm, say, while the device goes away) is
@@ -105,6 +115,8 @@ private:
     bool m_rtsEnable = true;
     bool m_watchingModemLines = false;
     QTimer m_breakTimer;
+    qint64 m_inBufferLimit = DefaultInBufferLimit;
+    QTimer m_fullBuffer;
 };
 
 } // namespace Tarvelink

@@ -1,10 +1,9 @@
 #include "profile.h"
 
 #include "ansi.h"
+#include "filereplace.h"
+#include "regularfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <optional>
@@ -12,9 +11,6 @@
 namespace Tarvelink {
 
 namespace {
-
-// A settings file is small; anything larger is not one and is not read.
-constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
 struct Line {
     QString text;   // without its line ending
@@ -26,41 +22,57 @@ struct Document {
     QString newline = QStringLiteral("\n");
 };
 
+// A line ends at CR LF, LF or a CR alone; the first ending found is the
+// file's style, given to the lines a write adds.
 Document Split(const QString &content) {
     Document doc;
     qsizetype start = 0;
     bool styleFound = false;
     while (start < content.size()) {
-        const qsizetype lf = content.indexOf(u'\n', start);
-        if (lf < 0) {
+        qsizetype end = start;
+        while (end < content.size() && content[end] != u'\n' && content[end] != u'\r')
+            ++end;
+        if (end == content.size()) {
             doc.lines.push_back({content.mid(start), QString()});
             break;
         }
-        const bool crlf = lf > start && content[lf - 1] == u'\r';
-        const qsizetype end = crlf ? lf - 1 : lf;
-        doc.lines.push_back({content.mid(start, end - start),
-                             crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
+        const qsizetype endingSize =
+            content[end] == u'\r' && end + 1 < content.size() && content[end + 1] == u'\n' ? 2 : 1;
+        doc.lines.push_back({content.mid(start, end - start), content.mid(end, endingSize)});
         if (!styleFound) {
             doc.newline = doc.lines.back().ending;
             styleFound = true;
         }
-        start = lf + 1;
+        start = end + endingSize;
     }
     return doc;
 }
 
+// Blanks are spaces and tabs; any other character, a no-break space
+// included, belongs to the name or value.
+QString TrimBlanks(QStringView text) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<QString> SectionName(const QString &line) {
-    const QString t = line.trimmed();
+    const QString t = TrimBlanks(line);
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
     const qsizetype end = close < 0 ? t.size() : close;
-    return t.mid(1, end - 1).trimmed();
+    return TrimBlanks(QStringView(t).mid(1, end - 1));
 }
 
 bool IsComment(const QString &line) {
-    return line.trimmed().startsWith(u';');
+    return TrimBlanks(line).startsWith(u';');
 }
 
 bool SameName(const QString &a, const QString &b) {
@@ -89,21 +101,22 @@ std::optional<std::size_t> FindKey(const Document &doc, std::size_t begin, std::
         if (IsComment(text))
             continue;
         const qsizetype eq = text.indexOf(u'=');
-        if (eq >= 0 && SameName(text.left(eq).trimmed(), key))
+        if (eq >= 0 && SameName(TrimBlanks(QStringView(text).left(eq)), key))
             return i;
     }
     return std::nullopt;
 }
 
-// Reads a regular file whole; devices and folders are never settings files.
+// Reads a regular file whole without blocking on a FIFO or device, which are
+// never settings files.
 std::optional<QString> ReadFile(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxFileSize)
+    OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+    if (!opened.file || opened.file->size() > MaxProfileFileSize)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = opened.file->readAll();
+    if (opened.file->error() != QFileDevice::NoError)
         return std::nullopt;
-    return DecodeAnsi(file.readAll());
+    return DecodeAnsi(bytes);
 }
 
 QString Join(const Document &doc) {
@@ -113,46 +126,29 @@ QString Join(const Document &doc) {
     return content;
 }
 
-bool IsReadOnly(const QFileInfo &info) {
-    // The owner is root in many set-ups, for whom access() reports every
-    // file writable; a file without any write bit is read-only all the same.
-    const auto writeBits =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & writeBits);
-}
-
 } // namespace
 
-QString GetPrivateProfileString(const QString &section, const QString &key,
-                                const QString &defaultValue, int bufferSize, const QString &path) {
+QString ProfileStringIn(const QString &content, const QString &section, const QString &key,
+                        const QString &defaultValue, int bufferSize) {
     if (bufferSize <= 0)
         return QString();
     QString value = defaultValue;
-    if (const auto content = ReadFile(path)) {
-        const Document doc = Split(*content);
-        if (const auto range = FindSection(doc, section)) {
-            if (const auto line = FindKey(doc, range->first, range->second, key)) {
-                const QString &text = doc.lines[*line].text;
-                value = text.mid(text.indexOf(u'=') + 1).trimmed();
-            }
+    const Document doc = Split(content);
+    if (const auto range = FindSection(doc, section)) {
+        if (const auto line = FindKey(doc, range->first, range->second, key)) {
+            QStringView text = doc.lines[*line].text;
+            text = text.sliced(text.indexOf(u'=') + 1);
+            // The value is handed over as a C string: it ends at a NUL.
+            const qsizetype nul = text.indexOf(QChar(0));
+            value = TrimBlanks(nul < 0 ? text : text.left(nul));
         }
     }
     return value.left(bufferSize - 1);
 }
 
-bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &path) {
-    const QFileInfo info(path);
-    Document doc;
-    if (info.exists()) {
-        if (!info.isFile() || IsReadOnly(info))
-            return false;
-        const auto content = ReadFile(path);
-        if (!content)
-            return false;
-        doc = Split(*content);
-    }
-
+QString WithProfileString(const QString &content, const QString &section, const QString &key,
+                          const QString &value) {
+    Document doc = Split(content);
     const Line entry{key + u'=' + value, doc.newline};
     if (const auto range = FindSection(doc, section)) {
         if (const auto line = FindKey(doc, range->first, range->second, key)) {
@@ -161,7 +157,7 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
             // After the section's last non-blank line, so a blank line that
             // separates it from the next section stays where it is.
             std::size_t at = range->second;
-            while (at > range->first && doc.lines[at - 1].text.trimmed().isEmpty())
+            while (at > range->first && TrimBlanks(doc.lines[at - 1].text).isEmpty())
                 --at;
             if (doc.lines[at - 1].ending.isEmpty())
                 doc.lines[at - 1].ending = doc.newline;
@@ -173,16 +169,21 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
         doc.lines.push_back({u'[' + section + u']', doc.newline});
         doc.lines.push_back(entry);
     }
+    return Join(doc);
+}
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = EncodeAnsi(Join(doc));
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+QString GetPrivateProfileString(const QString &section, const QString &key,
+                                const QString &defaultValue, int bufferSize, const QString &path) {
+    const std::optional<QString> content = ReadFile(path);
+    return ProfileStringIn(content ? *content : QString(), section, key, defaultValue, bufferSize);
+}
+
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &path) {
+    return bool(ReplaceFile(path, MaxProfileFileSize, [&](const std::optional<QByteArray> &old) {
+        const QString content = old ? DecodeAnsi(*old) : QString();
+        return std::optional(EncodeAnsi(WithProfileString(content, section, key, value)));
+    }));
 }
 
 } // namespace Tarvelink

@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Tarvelink {
 
 // INI access with the semantics of the Windows profile-string calls:
-// section and key compared without letter case, blanks around values trimmed,
-// the file read as Windows-1252.
+// section and key compared without letter case, blanks (spaces and tabs)
+// around names and values trimmed, a value ended by its first NUL, lines
+// ended by CR LF, LF or CR, the file read as Windows-1252.
+
+// A settings file is small; anything larger is not one and is neither read
+// nor written.
+constexpr qint64 MaxProfileFileSize = 16 * 1024 * 1024;
 
 // The value of key in section, or defaultValue; cut to bufferSize - 1
 // characters (bufferSize counts the terminating NUL). A missing or unreadable
-// file gives defaultValue.
+// file, or one that is not a regular file, gives defaultValue.
 QString GetPrivateProfileString(const QString &section, const QString &key,
                                 const QString &defaultValue, int bufferSize, const QString &path);
 
 // Replaces one key (or adds it, and the section, and the file), keeping every
-// other line, section and comment. The new file is written beside the old one
-// and renamed over it, so the file is always either the old or the new one.
-// Returns false when the file cannot be written.
+// other line, section and comment. The file is replaced whole (see
+// ReplaceFile), so it is always either the old or the new one. Returns false
+// when the file cannot be written.
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &path);
+
+// The same two on a file's decoded content.
+QString ProfileStringIn(const QString &content, const QString &section, const QString &key,
+                        const QString &defaultValue, int bufferSize);
+QString WithProfileString(const QString &content, const QString &section, const QString &key,
+                          const QString &value);
 
 } // namespace Tarvelink

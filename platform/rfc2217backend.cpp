@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QtEndian>
 
 namespace Tarvelink {
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int AnswerTimeoutMs = 3000;
+// Bytes the socket takes from the network ahead of decoding.
+constexpr qint64 SocketReadBuffer = 64 * 1024;
+// Replies and device bytes queued for the server before reading stops.
+constexpr qint64 MaxQueuedOutput = 64 * 1024;
+// How long the queue may stay over its bound before the port is closed.
+constexpr int StalledMs = 3000;
 
 quint8 ParityCode(char parity) {
     switch (parity) {
@@ -43,6 +50,13 @@ quint8 StopSizeCode(int stopBitsTimesTwo) {
 } // namespace
 
 Rfc2217Backend::Rfc2217Backend(const QString &host, quint16 port) : m_host(host), m_tcpPort(port) {
+    m_socket.setReadBufferSize(SocketReadBuffer);
+    m_stalled.setSingleShot(true);
+    m_stalled.setInterval(StalledMs);
+    connect(&m_stalled, &QTimer::timeout, this, [this] {
+        hangUp(QStringLiteral("The server %1 does not read what is sent to it").arg(peer()));
+    });
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &Rfc2217Backend::handleWritten);
     connect(&m_socket, &QTcpSocket::readyRead, this, &Rfc2217Backend::readSocket);
     connect(&m_socket, &QTcpSocket::disconnected, this,
             [this] { hangUp(QStringLiteral("The connection to %1 was closed").arg(peer())); });
@@ -79,8 +93,14 @@ void Rfc2217Backend::open(const LineSettings &settings) {
 
 void Rfc2217Backend::close() {
     m_lost = true;
+    m_stalled.stop();
     m_socket.abort();
     m_received.clear();
+}
+
+QByteArray Rfc2217Backend::takeAll() {
+    readLater();
+    return std::exchange(m_received, QByteArray());
 }
 
 void Rfc2217Backend::apply(const LineSettings &settings) {
@@ -91,6 +111,8 @@ void Rfc2217Backend::write(const QByteArray &bytes) {
     const QByteArray wire = EscapeIac(bytes);
     if (m_socket.write(wire) != wire.size())
         throw Error(m_socket.errorString());
+    if (m_socket.bytesToWrite() >= MaxQueuedOutput && !m_stalled.isActive())
+        m_stalled.start();
 }
 
 // SET-CONTROL values; the server's answers are not awaited, and its modem
@@ -114,10 +136,26 @@ void Rfc2217Backend::setControl(quint8 value) {
         throw Error(m_socket.errorString());
 }
 
+// Reads no more than the output queue has room for, and nothing while the
+// device bytes already waiting reach the read limit (an opening or a
+// settings change reads on regardless, for the answers it awaits).
 void Rfc2217Backend::readSocket() {
-    const TelnetChunk chunk = m_decoder.feed(m_socket.readAll());
+    const qint64 room = MaxQueuedOutput - m_socket.bytesToWrite();
+    if (room <= 0) {
+        if (!m_stalled.isActive())
+            m_stalled.start();
+        return;
+    }
+    if (!m_waiting && m_received.size() >= m_readLimit)
+        return;
+    const TelnetChunk chunk = m_decoder.feed(m_socket.read(room));
+    QByteArray replies;
     for (const TelnetEvent &event : chunk.events)
-        obey(event);
+        replies += obey(event);
+    if (!replies.isEmpty())
+        m_socket.write(replies);
+    if (m_socket.bytesAvailable() > 0)
+        readLater();
     if (chunk.payload.isEmpty())
         return;
     m_received.append(chunk.payload);
@@ -130,7 +168,29 @@ void Rfc2217Backend::readSocket() {
     }
 }
 
-void Rfc2217Backend::obey(const TelnetEvent &event) {
+// What the socket holds beyond one read comes with no further signal.
+void Rfc2217Backend::readLater() {
+    if (m_readPosted || m_lost || m_socket.bytesAvailable() == 0)
+        return;
+    m_readPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readPosted = false;
+            if (!m_lost)
+                readSocket();
+        },
+        Qt::QueuedConnection);
+}
+
+void Rfc2217Backend::handleWritten() {
+    if (m_socket.bytesToWrite() >= MaxQueuedOutput)
+        return;
+    m_stalled.stop();
+    readLater();
+}
+
+QByteArray Rfc2217Backend::obey(const TelnetEvent &event) {
     if (event.command == Telnet::Sb) {
         // The baud rate answer confirms the setting, modem state notices
         // drive the lamps; line state notices and other answers are not shown.
@@ -145,13 +205,12 @@ void Rfc2217Backend::obey(const TelnetEvent &event) {
             if (lines != std::exchange(m_modemLines, lines))
                 emit modemLinesChanged();
         }
-        return;
+        return {};
     }
     const QByteArray reply = m_options.answer(event.command, event.option);
     qCDebug(lcRfc2217) << peer() << "command" << int(event.command) << "option" << int(event.option)
                        << "answered" << reply.toHex(' ');
-    if (!reply.isEmpty())
-        m_socket.write(reply);
+    return reply;
 }
 
 // Servers answer every setting, but some (ser2net) not 1.5 stop bits. The
@@ -185,15 +244,20 @@ void Rfc2217Backend::sendSettings(const LineSettings &settings) {
 // other event procedure runs inside an opening or a settings change.
 void Rfc2217Backend::waitUntil(const std::function<bool()> &done, const QString &failure) {
     const QDeadlineTimer deadline(AnswerTimeoutMs);
+    m_waiting = true;
+    const auto waited = qScopeGuard([this] { m_waiting = false; });
     while (!done()) {
         if (m_socket.state() != QAbstractSocket::ConnectedState)
             throw Error(QStringLiteral("The connection to %1 was closed").arg(peer()));
         if (deadline.hasExpired())
             throw Error(failure);
-        if (m_socket.bytesAvailable() > 0)
+        const int remainingMs = int(qMax<qint64>(1, deadline.remainingTime()));
+        if (m_socket.bytesToWrite() >= MaxQueuedOutput)
+            m_socket.waitForBytesWritten(remainingMs);
+        else if (m_socket.bytesAvailable() > 0)
             readSocket();
         else
-            m_socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            m_socket.waitForReadyRead(remainingMs);
     }
 }
 

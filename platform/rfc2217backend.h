@@ -4,7 +4,9 @@
 #include "telnet.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace Tarvelink {
@@ -21,7 +23,7 @@ public:
     void close() override;
     void apply(const LineSettings &settings) override;
     qint64 bytesWaiting() const override { return m_received.size(); }
-    QByteArray takeAll() override { return std::exchange(m_received, QByteArray()); }
+    QByteArray takeAll() override;
     void write(const QByteArray &bytes) override;
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
     QString controlLinesMissing() const override { return QString(); }
@@ -29,11 +31,15 @@ public:
     void setRts(bool on) override;
     void setBreak(bool on) override;
     ModemLines modemLines() const override { return m_modemLines; }
+    void setReadLimit(qint64 bytes) override { m_readLimit = bytes; }
 
 private:
     void setControl(quint8 value);
     void readSocket();
-    void obey(const TelnetEvent &event);
+    void readLater();
+    void handleWritten();
+    // Obeys one command; the reply to send, often none.
+    QByteArray obey(const TelnetEvent &event);
     void sendSettings(const LineSettings &settings);
     void waitUntil(const std::function<bool()> &done, const QString &failure);
     void announce();
@@ -48,9 +54,13 @@ private:
     TelnetOptions m_options{{Telnet::Binary, Telnet::SuppressGoAhead, Telnet::ComPortOption},
                             {Telnet::Binary, Telnet::SuppressGoAhead}};
     QByteArray m_received;
+    qint64 m_readLimit = std::numeric_limits<qint64>::max();
+    QTimer m_stalled;
     std::optional<quint32> m_reportedBaud;
     ModemLines m_modemLines;
     bool m_announcing = false;
+    bool m_readPosted = false;
+    bool m_waiting = false;
     bool m_lost = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filereplace.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -8,11 +10,13 @@ namespace Tarvelink {
 
 // Writes several keys of one section so that the file is afterwards either
 // the old one or the new one, whole, even if the run is killed half way: the
-// keys go into a copy beside the file, which then replaces it in one rename.
-// A read-only file or a folder at the path is left as it is. Returns false
-// when the file could not be written.
-bool WriteProfileKeys(const QString &section, const std::vector<std::pair<QString, QString>> &keys,
-                      const QString &path);
+// new content replaces the file in one rename, with the old file's owner,
+// group and mode (see ReplaceFile). A file without write permission or a
+// folder at the path is left as it is (Refused); Failed tells why the system
+// would not take the write.
+FileWrite WriteProfileKeys(const QString &section,
+                           const std::vector<std::pair<QString, QString>> &keys,
+                           const QString &path);
 
 // One section's keys for a write of several sections at once.
 struct ProfileSection {
@@ -21,6 +25,6 @@ struct ProfileSection {
 };
 
 // The same for several sections in one replacement of the file.
-bool WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
+FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
 } // namespace Tarvelink

@@ -7,6 +7,7 @@
 #include "logging.h"
 #include "numeric.h"
 #include "profile.h"
+#include "regularfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,10 @@ constexpr qint64 MaxQueuedOutput = 4096;
 // bytes written between two passes leave in one write; a millisecond is far
 // below what a user notices and below one byte's time on a 9600 baud line.
 constexpr qint64 EventPassIntervalNs = 1000000;
+
+QString NotRegularText(const QString &path, const QString &kind) {
+    return QStringLiteral("%1 is %2, not a regular file.").arg(path, kind);
+}
 
 QString ReadKey(const QString &key, int bufferSize, const QString &path) {
     return GetPrivateProfileString(Section, key, QString(), bufferSize, path);
@@ -92,6 +97,7 @@ bool Terminal::Form_Load() {
         LineBytes = ReadWholeNumber(lineBytes);
         Tools = ReadToolSettings(path);
         m_log.setTimestamps(Tools.Timestamps);
+        m_comm.setInBufferLimit(Tools.InBufferLimit);
 
         m_comm.setCommPort(ToInt16(Port));
         m_comm.setSettings(BordRate);
@@ -145,10 +151,20 @@ void Terminal::WriteSettingsFile() {
         std::vector<ProfileSection> sections = {{Section, keys}, ToolSettingsSection(Tools)};
         for (const SettingsSource &source : m_settingsSources)
             sections.push_back(source());
-        // A write the file system refuses (read-only file, full disk) goes
-        // unnoticed; the file then stays the old one, whole.
-        const bool written = WriteProfileSections(sections, m_settingsPath);
-        qCDebug(lcSettings) << (written ? "wrote" : "could not write") << m_settingsPath;
+        // A file made read-only, or a folder in its place, is left alone
+        // without a word, as the profile-string calls leave it. A write the
+        // system refuses (read-only or full file system, folder gone) would
+        // lose the settings unseen; the old file stays whole and one box
+        // says why.
+        const FileWrite written = WriteProfileSections(sections, m_settingsPath);
+        if (written.outcome == FileWrite::Outcome::Failed)
+            m_dialogs.MessageBox(m_shell.Window(),
+                                 QStringLiteral("The settings could not be saved to %1: %2")
+                                     .arg(m_settingsPath, written.reason),
+                                 QStringLiteral("Error!"), MsgIcon::Error);
+        qCDebug(lcSettings) << (written.outcome == FileWrite::Outcome::Failed ? "could not write"
+                                                                              : "wrote")
+                            << m_settingsPath << written.reason;
     } catch (const Error &) {
         m_dialogs.MessageBox(m_shell.Window(), QStringLiteral("Write Ini File Error"), QString(),
                              MsgIcon::None);
@@ -393,8 +409,11 @@ void Terminal::SendOnce() {
         }
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
-            m_comm.output(SendStr);
-            LogSentText(EncodeAnsi(SendStr));
+            const QByteArray text = EncodeAnsi(SendStr);
+            if (!TickFits(text.size()))
+                return;
+            m_comm.output(text);
+            LogSentText(text);
             return;
         }
         const bool hex = dataType != DataTypeDec;
@@ -418,6 +437,8 @@ void Terminal::SendOnce() {
             }
         }
         const QByteArray bytes(reinterpret_cast<const char *>(values.data()), count);
+        if (!TickFits(bytes.size()))
+            return;
         m_comm.output(bytes);
         AddBytesToLog(Direction::Sent, bytes);
     } catch (const Error &error) {
@@ -458,6 +479,12 @@ void Terminal::LogSentText(const QByteArray &bytes) {
     m_log.append(line, Now().localMs);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
+}
+
+// A peer that never reads would let the ticks queue without end; a tick
+// whose bytes do not fit under the bound file sending keeps is skipped.
+bool Terminal::TickFits(qsizetype size) const {
+    return !m_inTick || m_comm.outBufferCount() + size <= MaxQueuedOutput;
 }
 
 bool Terminal::ShowNotice(const QString &text, const QString &title, MsgIcon icon) {
@@ -580,12 +607,15 @@ void Terminal::SendFile(const QString &path) {
     m_abortTransfer = false;
     m_lostDuringTransfer = false;
     m_lastBarRight = -1;
-    m_sendFile = std::make_unique<QFile>(path);
     QString failure;
     try {
-        const qint64 n = QFileInfo(path).size();
-        if (!m_sendFile->open(QIODevice::ReadOnly))
-            throw Error(m_sendFile->errorString());
+        OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+        if (!opened.notRegular.isEmpty())
+            throw Error(NotRegularText(path, opened.notRegular));
+        if (!opened.file)
+            throw Error(opened.error);
+        m_sendFile = std::move(opened.file);
+        const qint64 n = m_sendFile->size();
         QElapsedTimer sinceLastPass;
         sinceLastPass.start();
         for (qint64 i = 1; i <= n; ++i) {
@@ -673,12 +703,20 @@ void Terminal::mnuSaveRecord_Click() {
     WriteRecordFile(path);
 }
 
+// Only a regular file takes a record; a FIFO, device, folder or socket is
+// named in one box. Other failures end the command silently.
 void Terminal::WriteRecordFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCDebug(lcRecord) << "cannot open" << path << file.errorString();
+    OpenedFile opened = OpenRegularFile(path, QIODevice::WriteOnly);
+    if (!opened.notRegular.isEmpty()) {
+        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, opened.notRegular), QString(),
+                             MsgIcon::Error);
         return;
     }
+    if (!opened.file) {
+        qCDebug(lcRecord) << "cannot open" << path;
+        return;
+    }
+    QFile &file = *opened.file;
     static constexpr char LineEnd[] = {'\r', '\n'};
     char stamp[TimestampSize];
     for (int i = 0; i < m_log.count(); ++i) {

@@ -129,6 +129,7 @@ private:
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
+    bool TickFits(qsizetype size) const;
     // A box raised by a tick, a received block or the port itself. While one
     // is open, later ones are not shown, so boxes never pile up. Returns false
     // when the terminal was destroyed while the box was open.

@@ -81,6 +81,8 @@ ToolSettings ReadToolSettings(const QString &path) {
     s.LineEnd = ReadName(QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd, path);
     s.Reopen = ReadBool(QStringLiteral("Reopen"), defaults.Reopen, path);
     s.LogLimitMB = ReadInt(QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20, path);
+    s.InBufferLimit =
+        ReadInt(QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30, path);
     return s;
 }
 
@@ -95,6 +97,7 @@ ProfileSection ToolSettingsSection(const ToolSettings &s) {
                 {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
                 {QStringLiteral("Reopen"), Flag(s.Reopen)},
                 {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
+                {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
             }};
 }
 

@@ -24,6 +24,8 @@ struct ToolSettings {
     LineEnding LineEnd = LineEnding::CR;
     bool Reopen = true;
     int LogLimitMB = 1024;
+    // Bytes the serial control holds unread before it stops reading.
+    int InBufferLimit = 4 * 1024 * 1024;
 };
 
 // Missing, empty or unknown values read as their defaults.

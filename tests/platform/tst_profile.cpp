@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tarvelink;
 
@@ -43,6 +44,11 @@ private slots:
     void folderOrDeviceIsRefused();
     void missingFolderIsRefused();
     void failedWriteKeepsOldFile();
+    void writeKeepsOwnerGroupAndMode_data();
+    void writeKeepsOwnerGroupAndMode();
+    void linkStaysALink_data();
+    void linkStaysALink();
+    void fifoIsNeverOpenedBlocking();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -102,6 +108,24 @@ void TestProfile::readsValue_data() {
     QTest::newRow("Windows-1252 text")
         << QByteArray("[Setting]\nSendStr=caf\xE9 \x80\n") << "Setting"
         << "SendStr" << 20 << QString::fromUtf8("café €");
+    QTest::newRow("value ends at its first NUL")
+        << QByteArray("[Setting]\nBordRate=9600,n,8,1\0junk\n", 35) << "Setting"
+        << "BordRate" << 20 << "9600,n,8,1";
+    QTest::newRow("blanks before a NUL trimmed")
+        << QByteArray("[Setting]\nPort= 5 \0\n", 20) << "Setting"
+        << "Port" << 10 << "5";
+    QTest::newRow("only spaces and tabs trimmed") << QByteArray("[Setting]\nSendStr=\xA0"
+                                                                "41\xA0\x0B\n")
+                                                  << "Setting"
+                                                  << "SendStr" << 20
+                                                  << QString::fromUtf8("\u00A0"
+                                                                       "41\u00A0\v");
+    QTest::newRow("no-break space is part of a key")
+        << QByteArray("[Setting]\nPort\xA0=5\n") << "Setting"
+        << "Port" << 10 << "default";
+    QTest::newRow("CR-only lines")
+        << QByteArray("[Other]\rPort=1\r[Setting]\rX=2\rPort=3\r") << "Setting"
+        << "Port" << 10 << "3";
 }
 
 void TestProfile::readsValue() {
@@ -175,6 +199,16 @@ void TestProfile::writeEditsFile_data() {
         << QByteArray("[S]\nK=1\nX=\x81\x9D\xFF\n") << "S"
         << "K"
         << "2" << QByteArray("[S]\nK=2\nX=\x81\x9D\xFF\n");
+    QTest::newRow("CR-only kept when replacing") << QByteArray("[S]\rK=1\rL=2\r") << "S"
+                                                 << "K"
+                                                 << "9" << QByteArray("[S]\rK=9\rL=2\r");
+    QTest::newRow("CR-only used for added lines") << QByteArray("[S]\rK=1\r") << "T"
+                                                  << "M"
+                                                  << "x" << QByteArray("[S]\rK=1\r[T]\rM=x\r");
+    QTest::newRow("trailing no-break space of another value kept")
+        << QByteArray("[S]\nK=1\nX=a\xA0\n") << "S"
+        << "K"
+        << "2" << QByteArray("[S]\nK=2\nX=a\xA0\n");
 }
 
 void TestProfile::writeEditsFile() {
@@ -248,6 +282,76 @@ void TestProfile::failedWriteKeepsOldFile() {
     QCOMPARE(ReadBytes(m_path), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"tarvelink.ini"});
+}
+
+void TestProfile::writeKeepsOwnerGroupAndMode_data() {
+    QTest::addColumn<uint>("uid");
+    QTest::addColumn<uint>("gid");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("another user's, group-readable") << 1234u << 5678u << 0640u;
+    QTest::newRow("own, private") << uint(::getuid()) << uint(::getgid()) << 0600u;
+    QTest::newRow("shared with the group, set-gid") << 4321u << 4321u << 02664u;
+}
+
+// A run as root (common for reaching a device) must not leave the file
+// owned by root, nor any run change who may read it.
+void TestProfile::writeKeepsOwnerGroupAndMode() {
+    QFETCH(uint, uid);
+    QFETCH(uint, gid);
+    QFETCH(uint, mode);
+    WriteBytes(m_path, "[Setting]\nPort=1\n");
+    const QByteArray name = QFile::encodeName(m_path);
+    if ((uid != ::getuid() || gid != ::getgid()) && ::chown(name.constData(), uid, gid) != 0)
+        QSKIP("files cannot be given to another owner here");
+    QCOMPARE(::chmod(name.constData(), mode), 0);
+    QVERIFY(WritePrivateProfileString("Setting", "Port", "2", m_path));
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(uint(info.st_uid), uid);
+    QCOMPARE(uint(info.st_gid), gid);
+    QCOMPARE(uint(info.st_mode & 07777), mode);
+    QCOMPARE(ReadBytes(m_path), QByteArray("[Setting]\nPort=2\n"));
+}
+
+void TestProfile::linkStaysALink_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("absolute link") << false << true;
+    QTest::newRow("relative link into another folder") << true << true;
+    QTest::newRow("link to a file not there yet") << true << false;
+}
+
+// The write goes to the file the link points to, through a file in that
+// file's folder; the link itself and the link's folder stay as they were.
+void TestProfile::linkStaysALink() {
+    QFETCH(bool, relative);
+    QFETCH(bool, targetExists);
+    QVERIFY(QDir(m_dir->path()).mkpath("real"));
+    const QString target = m_dir->filePath("real/settings.ini");
+    if (targetExists)
+        WriteBytes(target, "[Setting]\nPort=1\n[Other]\nk=v\n");
+    QVERIFY(QFile::link(relative ? "real/settings.ini" : target, m_path));
+    QVERIFY(WritePrivateProfileString("Setting", "Port", "2", m_path));
+    QVERIFY(QFileInfo(m_path).isSymLink());
+    QCOMPARE(QFileInfo(m_path).symLinkTarget(), target);
+    QCOMPARE(ReadBytes(target), targetExists ? QByteArray("[Setting]\nPort=2\n[Other]\nk=v\n")
+                                             : QByteArray("[Setting]\nPort=2\n"));
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{"real", "tarvelink.ini"}));
+    QCOMPARE(QDir(m_dir->filePath("real")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"settings.ini"});
+}
+
+// A FIFO in place of the file would hold a blocking open() until some
+// other program opened its other end.
+void TestProfile::fifoIsNeverOpenedBlocking() {
+    QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0644), 0);
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "d", 10, m_path), QString("d"));
+    QVERIFY(!WritePrivateProfileString("Setting", "Port", "2", m_path));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 QTEST_APPLESS_MAIN(TestProfile)

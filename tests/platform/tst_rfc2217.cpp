@@ -297,6 +297,9 @@ void TestRfc2217::negotiates_data() {
         << false << Hex("fffb01fffd18fffb01") << Hex("fffe01fffc18fffe01") << S::No << S::No;
     QTest::newRow("agreed option switched off is acknowledged once")
         << true << Hex("fffd2cfffb00fffc00fffc00fffe2c") << Hex("fffe00fffc2c") << S::No << S::No;
+    QTest::newRow("requests for the state in force get no reply")
+        << true << Hex("fffd2cfffd2cfffb00fffb00fffd2cfffb03fffb03") << QByteArray() << S::Yes
+        << S::Yes;
     QTest::newRow("switching off what never was on is ignored")
         << false << Hex("fffe2cfffc00") << QByteArray() << S::No << S::No;
 }

@@ -1,4 +1,6 @@
 #include "frmsetting.h"
+#include "loopbackserver.h"
+#include "memoryuse.h"
 #include "profile.h"
 #include "terminalrig.h"
 
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <time.h>
 
@@ -79,6 +83,7 @@ private slots:
     void settingsWriteOnAFullOrReadOnlyDevice();
     void recordOnAFullDevice();
     void recordIntoAReadOnlyFolder();
+    void pausedReceivingFromAFastPeerStaysBounded();
     void closingWhileABoxIsOpen_data();
     void closingWhileABoxIsOpen();
 };
@@ -194,14 +199,16 @@ void TestFaults::socketPeerGoesAway() {
 
 void TestFaults::settingsWriteOnAFullOrReadOnlyDevice_data() {
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("full device") << false;
-    QTest::newRow("read-only file system") << true;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full device") << false << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("read-only file system") << true << QString::fromLocal8Bit(std::strerror(EROFS));
 }
 
 // The shut-down write cannot land: the file stays the old one, whole, with
-// nothing left beside it, and the run ends without a box.
+// nothing left beside it, and one box names the file and the reason.
 void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
     QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
     TerminalRig rig;
     SmallFileSystem device(Folder(rig.iniPath()));
     if (!device.mounted())
@@ -216,7 +223,9 @@ void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
     rig.terminal->Port = 2;
     rig.terminal->Form_Unload();
     QCOMPARE(ReadBytes(rig.iniPath()), before);
-    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains(rig.iniPath()));
+    QVERIFY2(rig.dialogs.boxes[0].text.contains(reason), qPrintable(rig.dialogs.boxes[0].text));
     QStringList expected{"tarvelink.ini"};
     if (!readOnly)
         expected.prepend("filler");
@@ -255,7 +264,9 @@ void TestFaults::recordOnAFullDevice() {
     rig.terminal->mnuSaveRecord_Click();
     QFileInfo full(QStringLiteral("/dev/full"));
     QVERIFY(full.exists() && !full.isFile());
-    QVERIFY(rig.dialogs.boxes.empty());
+    // The full file system ends silently; the device is no file and is named.
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QVERIFY(rig.dialogs.boxes[0].text.contains("/dev/full"));
     QCOMPARE(rig.terminal->Log().count(), 4000);
     QCOMPARE(rig.terminal->Log().line(3999).toByteArray(), whole.right(59).chopped(2));
 }
@@ -285,6 +296,54 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
+}
+
+// With receiving paused a socket:// peer sends as fast as it can. The
+// serial control stops reading at the bound [Tools] sets, so the peer waits
+// and memory stays flat; on resuming, every byte is logged, in order.
+void TestFaults::pausedReceivingFromAFastPeerStaysBounded() {
+    constexpr qsizetype Total = 32 * 1024 * 1024;
+    QByteArray data(Total, Qt::Uninitialized);
+    for (qsizetype i = 0; i < Total; ++i)
+        data[i] = char(i * 7 % 256);
+    LoopbackServer server([&data](int fd) { SendAll(fd, data); });
+    QVERIFY(server.port() != 0);
+    TerminalRig rig;
+    {
+        QFile file(rig.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Setting]\nPort=3\nBordRate=9600,n,8,1\nSendStr=41\n"
+                                  "AutoClear=1\nClearLines=1000\nLineBytes=16\n"
+                                  "[Tools]\nInBufferLimit=1048576\n"
+                                  "[Ports]\n3=socket://127.0.0.1:%1\n")
+                       .arg(server.port())
+                       .toLatin1());
+    }
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QVERIFY(t.Comm().portOpen());
+    const qint64 limit = 1048576;
+    QCOMPARE(t.Comm().inBufferLimit(), limit);
+    t.mnuReceive_Click();
+    const bool peakReset = ResetPeakMemory();
+    const qint64 before = StatusKiB("VmRSS");
+    QSignalSpy onComm(&t.Comm(), &MSComm::OnComm);
+    while (t.Comm().inBufferCount() < limit)
+        QVERIFY(onComm.wait(10000));
+    for (int notice = 0; notice < 3; ++notice)
+        QVERIFY(onComm.wait(10000));
+    const qint64 grown = StatusKiB(peakReset ? "VmHWM" : "VmRSS") - before;
+    QVERIFY2(!ResidentSizeIsMeaningful || grown <= limit / 1024 + 8 * 1024,
+             qPrintable(QString::number(grown)));
+    QVERIFY(t.Log().count() == 0);
+
+    QByteArray logged;
+    connect(&t, &Terminal::BlockReceived, this,
+            [&logged](const QByteArray &block) { logged += block; });
+    t.mnuReceive_Click();
+    while (logged.size() < Total)
+        QVERIFY(onComm.wait(10000));
+    QVERIFY(logged == data);
 }
 
 void TestFaults::closingWhileABoxIsOpen_data() {

@@ -10,9 +10,13 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -129,6 +133,8 @@ private slots:
     void records();
     void saveRecordAsksInTheProgramFolder();
     void recordErrorsEndSilently();
+    void specialFilesAreNamedInOneBox_data();
+    void specialFilesAreNamedInOneBox();
 };
 
 void TestFiles::progressBarRect_data() {
@@ -410,12 +416,68 @@ void TestFiles::recordErrorsEndSilently() {
     for (int i = 0; i < 10000; ++i)
         rig.terminal->Log().append("Received: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ");
     QTemporaryDir dir;
-    rig.terminal->WriteRecordFile(dir.path());
-    if (QFile::exists("/dev/full"))
-        rig.terminal->WriteRecordFile("/dev/full");
     rig.terminal->WriteRecordFile(dir.filePath("missing/folder/r.txt"));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) != 0)
+        rig.terminal->WriteRecordFile(dir.filePath("r.txt"));
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.terminal->Log().count(), 10000);
+}
+
+void TestFiles::specialFilesAreNamedInOneBox_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("kind");
+    for (const bool save : {false, true}) {
+        const char *command = save ? "save record" : "send file";
+        for (const char *kind : {"a FIFO", "a folder", "a device", "a socket"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(command, kind)))
+                << save << QString::fromLatin1(kind);
+    }
+}
+
+// Neither command may hang in open() on a FIFO nobody else has open, nor
+// read or write anything that is not a file: one box names it, nothing is
+// sent or written, and the run goes on.
+void TestFiles::specialFilesAreNamedInOneBox() {
+    QFETCH(bool, save);
+    QFETCH(QString, kind);
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.terminal->Log().append("Received: 41");
+    QTemporaryDir dir;
+    QString path = dir.filePath("special");
+    const QByteArray name = QFile::encodeName(path);
+    int listener = -1;
+    if (kind == "a FIFO") {
+        QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+    } else if (kind == "a folder") {
+        QVERIFY(QDir(dir.path()).mkdir("special"));
+    } else if (kind == "a device") {
+        path = save ? QStringLiteral("/dev/full") : QStringLiteral("/dev/zero");
+    } else {
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 1), 0);
+    }
+    if (save) {
+        rig.dialogs.saveAnswers = {path};
+        rig.terminal->mnuSaveRecord_Click();
+    } else {
+        rig.dialogs.openAnswers = {path};
+        rig.terminal->mnuSendFile_Click();
+    }
+    if (listener >= 0)
+        ::close(listener);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    const QString text = rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains(path) && text.contains(kind), qPrintable(text));
+    QVERIFY(!rig.terminal->Transferring());
+    QVERIFY(!FileIsOpen(path));
+    QCOMPARE(rig.readFarEnd(1, 50), QByteArray());
+    QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
 }
 
 QTEST_MAIN(TestFiles)

@@ -31,6 +31,8 @@ private slots:
     void sendingStartsOneIntervalLaterAndTicks();
     void tickBoxesDoNotPileUp();
     void blockBoxesDoNotPileUpAndBlocksGoOnBeingLogged();
+    void ticksIntoAPeerThatNeverReadsAreSkipped_data();
+    void ticksIntoAPeerThatNeverReadsAreSkipped();
 };
 
 void TestSend::sendOnce_data() {
@@ -242,6 +244,43 @@ void TestSend::blockBoxesDoNotPileUpAndBlocksGoOnBeingLogged() {
     QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
     QCOMPARE(deepest, 1);
     QCOMPARE(rig.logLines(), Lines{"Received: 74 68 69 72 64"});
+}
+
+void TestSend::ticksIntoAPeerThatNeverReadsAreSkipped_data() {
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QString>("sendStr");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("linesPerTick");
+    QTest::newRow("text") << 0 << QString(300, u'x') << QByteArray(300, 'x') << 1;
+    QTest::newRow("hex values") << 2 << ManyValues(100, "5A") << QByteArray(100, 'Z') << 7;
+}
+
+// The device side is not read while thousands of ticks fire: the queue
+// stays under its bound, the ticks that did not fit send nothing, and what
+// did go out arrives whole and in order once the device reads again.
+void TestSend::ticksIntoAPeerThatNeverReadsAreSkipped() {
+    QFETCH(int, dataType);
+    QFETCH(QString, sendStr);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, linesPerTick);
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    rig.shell.dataType = dataType;
+    rig.terminal->SendStr = sendStr;
+    constexpr int Ticks = 5000;
+    qint64 largestQueue = 0;
+    for (int tick = 0; tick < Ticks; ++tick) {
+        emit rig.terminal->Timer1().Timer();
+        QCoreApplication::processEvents();
+        largestQueue = qMax(largestQueue, rig.terminal->Comm().outBufferCount());
+    }
+    QVERIFY2(largestQueue <= 4096, qPrintable(QString::number(largestQueue)));
+    QVERIFY(rig.dialogs.boxes.empty());
+    const int sentTicks = rig.terminal->Log().count() / linesPerTick;
+    QVERIFY(sentTicks > 0 && sentTicks < Ticks);
+    const QByteArray sent = rig.readFarEnd(qsizetype(sentTicks) * payload.size());
+    QVERIFY(sent == payload.repeated(sentTicks));
+    QCOMPARE(rig.readFarEnd(1, 100), QByteArray());
 }
 
 QTEST_MAIN(TestSend)

@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +30,9 @@ private slots:
     void unloadWritesEvenWithThePortClosed();
     void folderInPlaceOfTheFile();
     void killedDuringTheWriteLeavesAWholeFile();
+    void unloadKeepsOwnerGroupAndMode();
+    void unloadWritesThroughALink();
+    void unloadIntoAFolderGoneSaysSo();
 };
 
 void TestStartup::settingsFilePath_data() {
@@ -89,6 +97,11 @@ void TestStartup::load_data() {
     QTest::newRow("SendStr cut to 1023")
         << "Port=1\nBordRate=9600,n,8,1\nSendStr=" + QString(2000, u'7') << 1 << "9600,n,8,1"
         << QString(1023, u'7') << 0 << 1 << 0 << true;
+    QTest::newRow("values end at their first NUL")
+        << QStringLiteral("Port=1\nBordRate=9600,n,8,1%1x\nSendStr=41%1,42\nLineBytes=8")
+               .arg(QChar(0))
+        << 1 << "9600,n,8,1"
+        << "41" << 0 << 1 << 8 << true;
     QTest::newRow("refused BordRate") << "Port=1\nBordRate=fast\nLineBytes=16" << 1 << "fast"
                                       << "" << 0 << 1 << 16 << false;
     QTest::newRow("BordRate cut to 19 is refused")
@@ -286,6 +299,64 @@ void TestStartup::killedDuringTheWriteLeavesAWholeFile() {
             QCOMPARE(GetPrivateProfileString("Setting", key, "", 4000, path), value);
         QCOMPARE(GetPrivateProfileString("Ports", "1", "", 100, path), QStringLiteral("loop://"));
     }
+    // A kill between the link and the rename can leave a staging name; the
+    // next write removes it.
+    QVERIFY(WriteProfileKeys("Setting", keysFor(1), path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tarvelink.ini"});
+}
+
+// As root (common for reaching a device) the file must stay its owner's,
+// or every later run of the owner would silently save nothing.
+void TestStartup::unloadKeepsOwnerGroupAndMode() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    const QByteArray name = QFile::encodeName(rig.iniPath());
+    if (::chown(name.constData(), 1234, 5678) != 0)
+        QSKIP("files cannot be given to another owner here");
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+    rig.terminal->SendStr = QStringLiteral("changed");
+    rig.terminal->Form_Unload();
+    QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 100, rig.iniPath()),
+             QStringLiteral("changed"));
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(1234));
+    QCOMPARE(info.st_gid, gid_t(5678));
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+// A settings file kept elsewhere and linked beside the program: the link
+// stays, the file it points to gets the values.
+void TestStartup::unloadWritesThroughALink() {
+    TerminalRig rig;
+    rig.writeIni(TerminalRig::DefaultSetting());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("device.ini");
+    QVERIFY(QFile::rename(rig.iniPath(), target));
+    QVERIFY(QFile::link(target, rig.iniPath()));
+    QVERIFY(rig.make().Form_Load());
+    rig.terminal->SendStr = QStringLiteral("through the link");
+    rig.terminal->Form_Unload();
+    QVERIFY(QFileInfo(rig.iniPath()).isSymLink());
+    QCOMPARE(QFileInfo(rig.iniPath()).symLinkTarget(), target);
+    QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 100, target),
+             QStringLiteral("through the link"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"device.ini"});
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+void TestStartup::unloadIntoAFolderGoneSaysSo() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(QDir(QFileInfo(rig.iniPath()).absolutePath()).removeRecursively());
+    rig.terminal->Form_Unload();
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    const QString text = rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains(rig.iniPath()) && text.contains(std::strerror(ENOENT)),
+             qPrintable(text));
+    QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
 }
 
 QTEST_MAIN(TestStartup)
