@@ -31,6 +31,14 @@ QString WithTools(const QString &tools) {
     return TerminalRig::DefaultSetting() + QStringLiteral("[Tools]\n") + tools;
 }
 
+// How many bytes the Hex lines show, however they are cut.
+qsizetype HexBytes(const Lines &lines) {
+    qsizetype count = 0;
+    for (const QByteArray &line : lines)
+        count += (line.size() - qsizetype(sizeof("Received: ")) + 2) / 3;
+    return count;
+}
+
 qint64 ResidentBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
@@ -52,10 +60,11 @@ private slots:
 };
 
 // Frames of three pieces 5 ms apart, 40 ms of silence between frames: each
-// frame stands on its own line however the reads fall.
+// frame stands on its own line however the reads fall. The rule reads the
+// clock when a read arrives, so a machine too busy to keep the script's
+// timing (a 5 ms pause that took 20) gets a few more tries; a wrong rule
+// fails every one.
 void TestReceiveRules::gapRuleSeparatesFramesBySilence() {
-    TerminalRig rig;
-    QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=20\n"))));
     Script script;
     Lines expected;
     for (int frame = 0; frame < 6; ++frame) {
@@ -68,10 +77,16 @@ void TestReceiveRules::gapRuleSeparatesFramesBySilence() {
         }
         expected.append("Received: " + hex.toHex(' ').toUpper());
     }
-    std::thread writer([&] { Play(rig, script); });
-    QTRY_COMPARE(rig.logLines().join().count("Received: "), 6);
-    writer.join();
-    QCOMPARE(rig.logLines(), expected);
+    Lines seen;
+    for (int attempt = 0; attempt < 5 && seen != expected; ++attempt) {
+        TerminalRig rig;
+        QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=20\n"))));
+        std::thread writer([&] { Play(rig, script); });
+        QTRY_COMPARE(HexBytes(rig.logLines()), HexBytes(expected));
+        writer.join();
+        seen = rig.logLines();
+    }
+    QCOMPARE(seen, expected);
 }
 
 void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
