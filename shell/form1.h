@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -47,6 +48,8 @@ public:
 
     // ShellView
     void RefreshStatusBar() override;
+    // The status bar drawn in full, every panel and frame.
+    void RedrawStatusBar();
     void SetSendReceiveState() override;
     Rect MessageRect() const override { return m_messageRect; }
     void ClearMessagePanel() override;
@@ -114,9 +117,11 @@ private:
     void CreateControls();
     void CreateMenus();
     void AdoptDevicePixelRatio();
-    void ShowDrawnArea();
+    // The part of the client area the image shows: all but the log and the
+    // data type list, which hide what lies under them.
+    QRegion DrawnArea() const;
+    void ShowDrawnArea(const QRegion &area);
     void ShowPendingArea();
-    void UpdateDrawnArea();
     void EraseRect(const Rect &rect);
     int SelectedIndex() const;
     QSize ClientSize() const;
@@ -127,7 +132,13 @@ private:
     Rect m_messageRect;
     ClientArea *m_client = nullptr;
     QTimer m_showTimer;
-    bool m_showPending = false;
+    QRegion m_pendingArea;
+    // What the window's own drawing changed, for the Refresh() that follows;
+    // a refresh after anyone else's drawing shows the whole image.
+    std::optional<QRegion> m_changedArea;
+    // The status bar texts as drawn; a panel is drawn again only when its
+    // text changes. Empty until the status bar is drawn in full.
+    std::array<QString, 4> m_statusTexts;
     int m_dataType = -1;
     bool m_screenWatched = false;
     bool m_unloaded = false;
