@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 
 #include <array>
 #include <cmath>
@@ -36,9 +37,44 @@ int PictureCode(QChar c) {
     return u == 0x2421 ? 0x7F : -1;
 }
 
+// A scroll bar that repaints only when its look changes. The log's range
+// grows with every line while the slider keeps its pixels most of the time,
+// and painting the bar is the dearest part of a frame at line rate: the
+// style fills its groove with a gradient, which Qt spreads over pool threads.
+class QuietScrollBar : public QScrollBar {
+public:
+    explicit QuietScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        const Look look = currentLook();
+        if (change == SliderValueChange || look != m_look)
+            QScrollBar::sliderChange(change);
+        m_look = look;
+    }
+
+private:
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look &) const = default;
+    };
+    Look currentLook() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+    Look m_look;
+};
+
 } // namespace
 
 UniformListView::UniformListView(QWidget *parent) : QAbstractItemView(parent) {
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal));
     m_frameTimer.setSingleShot(true);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &UniformListView::showDamage);
@@ -143,14 +179,14 @@ void UniformListView::reset() {
     m_rows.clear();
     QAbstractItemView::reset();
     widenFor(0, rowCount() - 1);
-    updateGeometries();
     damage(viewport()->rect());
 }
 
-// Qt lays the items out again after a reset or a new root; here that only
-// brings the scroll bars up to date, and the picture follows at the frame.
+// Qt lays the items out again after a reset or a new root; here the scroll
+// bars and the picture follow at the next frame, so a log that clears itself
+// hundreds of times a second neither hides and shows its scroll bar nor
+// repaints at each clear.
 void UniformListView::doItemsLayout() {
-    updateGeometries();
     damage(viewport()->rect());
 }
 

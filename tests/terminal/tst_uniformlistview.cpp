@@ -139,7 +139,7 @@ void TestUniformListView::clearingResetsTheRange() {
     Shown s(1000);
     s.view.verticalScrollBar()->setValue(500);
     s.log.clear();
-    QCOMPARE(s.view.verticalScrollBar()->maximum(), 0);
+    QTRY_COMPARE(s.view.verticalScrollBar()->maximum(), 0);
     QCOMPARE(s.view.verticalScrollBar()->value(), 0);
     QCOMPARE(s.view.horizontalScrollBar()->maximum(), 0);
     QVERIFY(!s.view.indexAt(QPoint(5, 5)).isValid());
