@@ -631,7 +631,12 @@ int main(int argc, char **argv) {
     std::printf("  paced, %d blocks/s of 10-110 bytes for %d s, shipped settings:\n",
                 PacedBlocksPerSecond, seconds);
     PrintPaced("tarvelink:", paced, withX);
-    if (peer) {
+    if (peer && gtk.dropped > 0) {
+        std::printf(
+            "    (gtkterm row skipped: it left %lld bytes unread; GTKTerm 1.2 closes a port "
+            "that udev does not list, which no pty is)\n",
+            qlonglong(gtk.dropped));
+    } else if (peer) {
         PrintPaced("gtkterm:", gtk, withX);
         const double cpuRatio = paced.processCpu / qMax(1e-9, gtk.processCpu);
         const double xRatio = paced.xCpu / qMax(1e-9, gtk.xCpu);
