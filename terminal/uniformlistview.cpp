@@ -298,8 +298,7 @@ void UniformListView::updateScrollBars() {
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(visible);
     horizontalScrollBar()->setRange(0, qMax(0, m_widestPixels - viewport()->width()));
-    horizontalScrollBar()->setSingleStep(
-        qMax(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))));
+    horizontalScrollBar()->setSingleStep(qMax(1, int(m_cellWidth)));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
 
@@ -365,9 +364,11 @@ void UniformListView::showDamage() {
     m_damage = QRegion();
 }
 
+// Scrolling repaints at the frame too, so a view that follows new lines
+// paints once a frame however many blocks arrive.
 void UniformListView::scrollContentsBy(int dx, int dy) {
     if (dx != 0 || dy != 0)
-        viewport()->update();
+        damage(viewport()->rect());
 }
 
 void UniformListView::paintEvent(QPaintEvent *event) {
@@ -537,7 +538,7 @@ void UniformListView::changeEvent(QEvent *event) {
 void UniformListView::widenFor(int start, int end) {
     if (!model() || end < start)
         return;
-    const int cell = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int cell = int(m_cellWidth);
     for (int row = start; row <= end; ++row) {
         if (const LogModel *lines = log()) {
             m_widestChars =

@@ -225,8 +225,8 @@ void TestUniformListView::clicksOutsideARowKeepTheSelection() {
     QCOMPARE(s.view.selectionModel()->selectedRows().value(0).row(), 4);
 }
 
-// Lines and clears within one frame make one paint, and appending paints
-// only the new rows.
+// Lines, clears and scrolling within one frame make one paint, and appending
+// paints only the new rows.
 void TestUniformListView::paintsOnceAFrameAndOnlyNewRows() {
     Shown s(3);
     PaintLog paints(s.view.viewport());
@@ -247,6 +247,17 @@ void TestUniformListView::paintsOnceAFrameAndOnlyNewRows() {
     const QRect added = s.view.visualRect(s.log.index(4));
     QCOMPARE(paints.regions.front().boundingRect(),
              QRect(0, added.top(), s.view.viewport()->width(), added.height()));
+
+    // scrolling, as a view that follows new lines does at every block
+    Fill(s.log, 200, 5);
+    QTRY_VERIFY(s.view.verticalScrollBar()->maximum() > 100);
+    paints.regions.clear();
+    for (int top = 1; top <= 20; ++top) {
+        s.view.verticalScrollBar()->setValue(top);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(!paints.regions.empty());
+    QCOMPARE(paints.regions.size(), size_t(1));
 }
 
 QTEST_MAIN(TestUniformListView)
