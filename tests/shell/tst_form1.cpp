@@ -303,10 +303,12 @@ void TestForm1::aReceivedBlockShowsOnlyTheChangedPanel() {
         std::vector<QRegion> regions;
     } paints;
     f.clientArea()->installEventFilter(&paints);
-    // the first block's paint may still carry what the first show drew
-    f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
-    QTRY_VERIFY(!paints.regions.empty());
-    paints.regions.clear();
+    // the first blocks' paints may still carry what the first show drew
+    for (int round = 0; round < 2; ++round) {
+        f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
+        QTRY_VERIFY(!paints.regions.empty());
+        paints.regions.clear();
+    }
     f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
     f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
     QTRY_VERIFY(!paints.regions.empty());
