@@ -225,18 +225,22 @@ void TestUniformListView::clicksOutsideARowKeepTheSelection() {
     QCOMPARE(s.view.selectionModel()->selectedRows().value(0).row(), 4);
 }
 
-// Lines, clears and scrolling within one frame make one paint, and appending
-// paints only the new rows.
+// Lines, clears and scrolling that many event passes see make one paint at
+// the next frame, not one per pass, and appending paints only the new rows.
+// Between the changes the posted events are delivered (a repaint asked for
+// with update() would run there) but no timer runs: frames are timers.
 void TestUniformListView::paintsOnceAFrameAndOnlyNewRows() {
     Shown s(3);
     PaintLog paints(s.view.viewport());
     for (int round = 0; round < 20; ++round) {
         Fill(s.log, 50);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         s.log.clear();
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     Fill(s.log, 4);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(paints.regions.empty());
     QTRY_VERIFY(!paints.regions.empty());
     QCOMPARE(paints.regions.size(), size_t(1));
     QVERIFY(paints.regions.front().contains(s.view.viewport()->rect()));
@@ -254,8 +258,9 @@ void TestUniformListView::paintsOnceAFrameAndOnlyNewRows() {
     paints.regions.clear();
     for (int top = 1; top <= 20; ++top) {
         s.view.verticalScrollBar()->setValue(top);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
+    QVERIFY(paints.regions.empty());
     QTRY_VERIFY(!paints.regions.empty());
     QCOMPARE(paints.regions.size(), size_t(1));
 }
