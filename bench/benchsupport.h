@@ -42,17 +42,27 @@ inline void ResetPeakMemory() {
         refs.write("5");
 }
 
-// A settings file mapping port 1 to device.
-inline QString WriteSettings(const QTemporaryDir &dir, const QString &device) {
+// A settings file mapping port 1 to device, 16 bytes a line.
+inline QString WriteSettings(const QTemporaryDir &dir, const QString &device, int autoClear = 0,
+                             int clearLines = 1) {
     const QString path = dir.filePath(QStringLiteral("tarvelink.ini"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write("[Setting]\nPort=1\nBordRate=115200,n,8,1\nSendStr=1\nAutoClear=0\n"
-               "ClearLines=1\nLineBytes=16\n[Ports]\n1=" +
-               device.toLocal8Bit() + "\n");
+    file.write("[Setting]\nPort=1\nBordRate=115200,n,8,1\nSendStr=1\nAutoClear=" +
+               QByteArray::number(autoClear) + "\nClearLines=" + QByteArray::number(clearLines) +
+               "\nLineBytes=16\n[Ports]\n1=" + device.toLocal8Bit() + "\n");
     return path;
 }
 
+// CPU seconds of the whole process, all threads, user and system.
+inline double ProcessCpuSelf() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 constexpr double MB = 1e6;
+constexpr double MiB = 1 << 20;
 
 } // namespace Tarvelink::Bench

@@ -1,14 +1,23 @@
-// Pushes bytes through a real pty into the main window's receive path (Hex,
-// 16 bytes a line, no auto-clear) as fast as the pty takes them, and the
-// same bytes through a bare read() loop on a pty, the limit.
+// The receive path of the main window, measured the way users run it: bytes
+// pushed through a real pty as fast as it takes them (Hex, 16 bytes a line)
+// with the shipped settings (AutoClear=1, ClearLines=1000) and with
+// AutoClear=0, and a paced row at line rate (100 blocks a second of 10-110
+// bytes of text) with the CPU used per second of wall time. Every row
+// prints the main thread's CPU, the whole process's (the bench's own writer
+// and probe threads left out) and the X server's. The window runs on a
+// private Xvfb when Xvfb is installed (offscreen otherwise, without X server
+// figures). When GTKTerm is installed, the paced row runs it on the same pty
+// recipe and the same X server and prints the ratios; it is a peer to measure
+// against, not a dependency. A bare read() loop on a pty is the limit.
 //
-//   receive_bench [MEGABYTES] [--terminal | --view | --qlistview]
+//   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
+//   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
 //
-// By default the whole window runs offscreen: Form1 with its log view and
-// status bar, key presses posted to it during the flood. --terminal runs the
-// terminal alone over a stand-in shell; --view adds a UniformListView,
-// --qlistview a QListView with uniform item sizes, each in the log's font.
+// --terminal runs the terminal alone over a stand-in shell; --view adds a
+// UniformListView, --qlistview a QListView with uniform item sizes, each in
+// the log's font, offscreen, no auto-clear.
 
+#include "benchprocess.h"
 #include "benchsupport.h"
 #include "fakeshellview.h"
 #include "form1.h"
@@ -20,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QInputDevice>
@@ -47,7 +57,11 @@ namespace {
 
 struct Figures {
     double seconds = 0;
-    double cpu = 0;
+    double cpu = 0;        // the main thread
+    double processCpu = 0; // all threads but the bench's own
+    double xCpu = 0;       // the X server
+    int paints = 0;        // of the log view
+    qint64 dropped = 0;    // paced bytes the reader left in a full pty
     qint64 rssGrowth = 0;
     double latencyMedianMs = 0;
     double latencyWorstMs = 0;
@@ -62,6 +76,15 @@ QByteArray Pattern() {
     QRandomGenerator generator(42);
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     return bytes;
+}
+
+// Bench threads report their own CPU so that the process figure leaves it out.
+std::atomic<double> BenchThreadsCpu = 0;
+
+void AddBenchThreadCpu() {
+    double seen = BenchThreadsCpu.load();
+    while (!BenchThreadsCpu.compare_exchange_weak(seen, seen + ThreadCpu())) {
+    }
 }
 
 void WriteAll(int fd, qint64 total, const QByteArray &pattern) {
@@ -227,10 +250,10 @@ double ScrollCost(Form1 &form) {
     return (Now() - t0) / Pages * 1e3;
 }
 
-Figures RunForm(qint64 total, const QByteArray &pattern) {
+Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XServer *x) {
     PtyPair pty;
     QTemporaryDir dir;
-    const QString path = WriteSettings(dir, pty.slavePath());
+    const QString path = WriteSettings(dir, pty.slavePath(), autoClear, 1000);
     RecordingDialogs dialogs;
     Form1 form(dialogs, path);
     if (!form.Form_Load() || !form.terminal().Comm().portOpen()) {
@@ -253,6 +276,7 @@ Figures RunForm(qint64 total, const QByteArray &pattern) {
         if (logged >= total)
             loop.quit();
     });
+    QObject::connect(&log, &QAbstractItemModel::modelReset, &loop, [&] { scanned = 0; });
 
     // The first key event makes the keyboard device, a QObject of the main
     // thread; the probe's events are made in another.
@@ -262,14 +286,22 @@ Figures RunForm(qint64 total, const QByteArray &pattern) {
     std::atomic<bool> probing = true;
     Figures f;
     const qint64 rssBefore = StatusBytes("VmRSS");
+    BenchThreadsCpu = 0;
     const double cpu0 = ThreadCpu();
+    const double process0 = ProcessCpuSelf();
+    const double x0 = x ? x->Cpu() : 0;
+    const int paints0 = form.List1->paintCount();
     const double t0 = Now();
-    std::thread writer([&] { WriteAll(pty.masterFd(), total, pattern); });
+    std::thread writer([&] {
+        WriteAll(pty.masterFd(), total, pattern);
+        AddBenchThreadCpu();
+    });
     std::thread poster([&] {
         while (probing) {
             probe.post(window);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        AddBenchThreadCpu();
     });
     loop.exec();
     f.seconds = Now() - t0;
@@ -277,14 +309,152 @@ Figures RunForm(qint64 total, const QByteArray &pattern) {
     f.rssGrowth = StatusBytes("VmRSS") - rssBefore;
     f.blocks = blocks;
     f.lines = log.count();
+    f.paints = form.List1->paintCount() - paints0;
     probing = false;
     poster.join();
     writer.join();
+    f.processCpu = ProcessCpuSelf() - process0 - BenchThreadsCpu;
+    f.xCpu = x ? x->Cpu() - x0 : 0;
     QCoreApplication::processEvents();
     window->removeEventFilter(&probe);
     Summarise(probe.delays, f);
     f.scrollMs = ScrollCost(form);
     form.Form_Unload();
+    return f;
+}
+
+// Line rate: 100 blocks a second of 10-110 bytes of text ending in CR LF,
+// the same blocks for every program.
+constexpr int PacedBlocksPerSecond = 100;
+
+std::vector<QByteArray> PacedBlocks(int count) {
+    static const char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ,.:=";
+    QRandomGenerator generator(7);
+    std::vector<QByteArray> blocks;
+    for (int i = 0; i < count; ++i) {
+        QByteArray block(10 + int(generator.bounded(101)), Qt::Uninitialized);
+        for (qsizetype k = 0; k + 2 < block.size(); ++k)
+            block[k] = Letters[generator.bounded(int(sizeof Letters - 1))];
+        block[block.size() - 2] = '\r';
+        block[block.size() - 1] = '\n';
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// Writes the blocks on their schedule; a reader that falls behind so far that
+// the pty is full does not hold the writer: what did not fit is counted and
+// returned.
+qint64 WritePaced(int fd, const std::vector<QByteArray> &blocks) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    qint64 dropped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::this_thread::sleep_until(
+            start + std::chrono::microseconds(qint64(i) * 1000000 / PacedBlocksPerSecond));
+        for (qsizetype done = 0; done < blocks[i].size();) {
+            const ssize_t n =
+                ::write(fd, blocks[i].constData() + done, size_t(blocks[i].size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                dropped += blocks[i].size() - done;
+                break;
+            }
+            done += n;
+        }
+    }
+    return dropped;
+}
+
+// Runs the event loop for a while.
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Figures RunPacedForm(int seconds, const XServer *x) {
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString path = WriteSettings(dir, pty.slavePath(), 1, 1000);
+    RecordingDialogs dialogs;
+    Form1 form(dialogs, path);
+    if (!form.Form_Load() || !form.terminal().Comm().portOpen()) {
+        std::fprintf(stderr, "the port did not open\n");
+        std::exit(1);
+    }
+    form.show();
+    Settle(1000);
+    const std::vector<QByteArray> blocks = PacedBlocks(seconds * PacedBlocksPerSecond);
+    QEventLoop loop;
+    Figures f;
+    BenchThreadsCpu = 0;
+    const double cpu0 = ThreadCpu();
+    const double process0 = ProcessCpuSelf();
+    const double x0 = x ? x->Cpu() : 0;
+    const int paints0 = form.List1->paintCount();
+    const double t0 = Now();
+    std::thread writer([&] {
+        f.dropped = WritePaced(pty.masterFd(), blocks);
+        AddBenchThreadCpu();
+        QMetaObject::invokeMethod(&loop,
+                                  [&loop] { QTimer::singleShot(100, &loop, &QEventLoop::quit); });
+    });
+    loop.exec();
+    f.seconds = Now() - t0;
+    f.cpu = ThreadCpu() - cpu0;
+    writer.join();
+    f.processCpu = ProcessCpuSelf() - process0 - BenchThreadsCpu;
+    f.xCpu = x ? x->Cpu() - x0 : 0;
+    f.paints = form.List1->paintCount() - paints0;
+    form.Form_Unload();
+    return f;
+}
+
+bool Installed(const char *program) {
+    for (const QString &dir : qEnvironmentVariable("PATH").split(QLatin1Char(':')))
+        if (!dir.isEmpty() &&
+            ::access((dir + QLatin1Char('/') + QLatin1String(program)).toLocal8Bit().constData(),
+                     X_OK) == 0)
+            return true;
+    return false;
+}
+
+// GTKTerm on its own pty and the same X server, fed the same paced blocks; it
+// starts with a configuration of its own in a fresh home folder.
+Figures RunPacedGtkTerm(int seconds, const XServer &x) {
+    PtyPair pty;
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral(".config"));
+    QFile config(home.filePath(QStringLiteral(".config/.gtktermrc")));
+    if (config.open(QIODevice::WriteOnly))
+        config.write("[default]\nport\t= " + pty.slavePath().toLocal8Bit() +
+                     "\nspeed\t= 115200\nbits\t= 8\nstopbits\t= 1\nparity\t= none\n"
+                     "flow\t= none\nwait_delay\t= 0\nwait_char\t= -1\n"
+                     "rs485_rts_time_before_tx\t= 30\nrs485_rts_time_after_tx\t= 30\n"
+                     "echo\t= False\ncrlfauto\t= False\ntimestamp\t= False\n"
+                     "font\t= \"Monospace 12\"\nterm_block_cursor\t= True\nterm_rows\t= 80\n"
+                     "term_columns\t= 25\nterm_scrollback\t= 10000\nterm_visual_bell\t= True\n");
+    config.close();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const pid_t pid = Spawn(
+        {"gtkterm", "--port", pty.slavePath().toStdString(), "--speed", "115200"}, x.Display(), -1);
+    qputenv("HOME", oldHome);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<QByteArray> blocks = PacedBlocks(seconds * PacedBlocksPerSecond);
+    Figures f;
+    const double cpu0 = ProcessCpu(pid);
+    const double x0 = x.Cpu();
+    const double t0 = Now();
+    f.dropped = WritePaced(pty.masterFd(), blocks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    f.seconds = Now() - t0;
+    f.cpu = f.processCpu = ProcessCpu(pid) - cpu0;
+    f.xCpu = x.Cpu() - x0;
+    Stop(pid, SIGTERM);
     return f;
 }
 
@@ -411,7 +581,7 @@ std::pair<double, double> RunReadout(qint64 total, const QByteArray &pattern, bo
     const double cpu = ThreadCpu() - cpu0;
     writer.join();
     form.Form_Unload();
-    return {double(total) / MB / seconds, cpu / (double(total) / MB)};
+    return {double(total) / MiB / seconds, cpu / (double(total) / MiB)};
 }
 
 // The machine's other load moves single runs by more than the difference,
@@ -427,62 +597,144 @@ void PrintReadoutRow(qint64 total) {
                 best = run;
         }
     }
-    std::printf("  readout   : %8.1f MB/s with the Readout window on four CSV channels, %.1f MB/s "
-                "without (%.1f %% slower; %.4f and %.4f CPU s/MB), shipped settings\n",
+    std::printf("  readout:               %7.1f MiB/s with the Readout window on four CSV "
+                "channels, %.1f MiB/s "
+                "without (%.1f %% slower; %.4f and %.4f CPU s/MiB), shipped settings\n",
                 shown.first, plain.first, (1 - shown.first / plain.first) * 100, shown.second,
                 plain.second);
+}
+
+void PrintFlood(const char *label, const Figures &f, double mib, bool withX) {
+    std::printf("  %-22s %7.1f MiB/s, CPU s/MiB: main thread %.4f, process %.4f", label,
+                mib / f.seconds, f.cpu / mib, f.processCpu / mib);
+    if (withX)
+        std::printf(", X server %.4f", f.xCpu / mib);
+    std::printf("; %.0f log paints/s\n", f.paints / f.seconds);
+}
+
+void PrintPaced(const char *label, const Figures &f, bool withX) {
+    std::printf("  %-22s CPU s per s: main thread %.4f, process %.4f", label, f.cpu / f.seconds,
+                f.processCpu / f.seconds);
+    if (withX)
+        std::printf(", X server %.4f", f.xCpu / f.seconds);
+    if (f.paints > 0)
+        std::printf("; %.0f log paints/s", f.paints / f.seconds);
+    if (f.dropped > 0)
+        std::printf("; %lld bytes not taken", f.dropped);
+    std::printf("\n");
+}
+
+const char *Verdict(bool met) {
+    return met ? "met" : "MISSED";
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const bool alone = args.contains(QStringLiteral("--terminal")) ||
                        args.contains(QStringLiteral("--view")) ||
                        args.contains(QStringLiteral("--qlistview"));
     const View kind = args.contains(QStringLiteral("--view"))        ? View::Uniform
                       : args.contains(QStringLiteral("--qlistview")) ? View::QtList
                                                                      : View::None;
-    qint64 megabytes = 200;
-    for (const QString &arg : args.mid(1))
-        if (arg.toLongLong() > 0)
-            megabytes = arg.toLongLong();
-    const qint64 total = megabytes * qint64(MB);
+    qint64 mebibytes = 50;
+    int seconds = 10;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--seconds") && i + 1 < args.size())
+            seconds = qMax(1, args[++i].toInt());
+        else if (args[i].toLongLong() > 0)
+            mebibytes = args[i].toLongLong();
+    }
+    XServer x;
+    bool withX = false;
+    if (!alone && !args.contains(QStringLiteral("--offscreen")) && Installed("Xvfb") && x.Start()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(x.Display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        withX = true;
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const qint64 total = mebibytes * qint64(MiB);
+    const double mib = double(mebibytes);
     const QByteArray pattern = Pattern();
 
+    if (args.contains(QStringLiteral("--paced-only"))) {
+        const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
+        PrintPaced("tarvelink:", paced, withX);
+        return 0;
+    }
     const Figures bare = RunBareLoop(total, pattern);
-    const Figures run = alone ? RunTerminal(total, kind, pattern) : RunForm(total, pattern);
-    const double small = AppendCost(10, !alone, pattern);
-    const double large = AppendCost(5000000, !alone, pattern);
+    if (alone) {
+        const Figures run = RunTerminal(total, kind, pattern);
+        const double small = AppendCost(10, false, pattern);
+        const double large = AppendCost(5000000, false, pattern);
+        const char *shown = kind == View::Uniform  ? "shown in a UniformListView"
+                            : kind == View::QtList ? "shown in a QListView"
+                                                   : "no view";
+        std::printf("receive_bench: %.0f MiB through a pty, Hex, 16 bytes a line, no auto-clear, "
+                    "terminal alone, %s\n",
+                    mib, shown);
+        std::printf("  logged    : %8.1f MiB/s end to end, %.4f CPU s/MiB (main thread)\n",
+                    mib / run.seconds, run.cpu / mib);
+        std::printf("  bare read : %8.1f MiB/s, %.4f CPU s/MiB\n", mib / bare.seconds,
+                    bare.cpu / mib);
+        std::printf("  append of a 4 KiB block: %.0f ns with 10 lines, %.0f ns with 5 million "
+                    "lines (ratio %.2f)\n",
+                    small, large, large / small);
+        return 0;
+    }
 
-    const double mb = double(total) / MB;
-    const char *shown = !alone                  ? ", the main window offscreen"
-                        : kind == View::Uniform ? ", terminal alone, shown in a UniformListView"
-                        : kind == View::QtList  ? ", terminal alone, shown in a QListView"
-                                                : ", terminal alone, no view";
-    std::printf("receive_bench: %.0f MB through a pty, Hex, 16 bytes a line, no auto-clear%s\n", mb,
-                shown);
-    std::printf("  logged    : %8.1f MB/s end to end, %.4f CPU s/MB, %.2f bytes of "
-                "memory per received byte\n",
-                mb / run.seconds, run.cpu / mb, double(run.rssGrowth) / double(total));
-    std::printf("  blocks    : %d, %.0f bytes each on average\n", run.blocks,
-                double(total) / qMax(1, run.blocks));
-    std::printf("  bare read : %8.1f MB/s, %.4f CPU s/MB\n", mb / bare.seconds, bare.cpu / mb);
-    std::printf("  ratio     : %8.2f of the bare loop's speed, %.1f x its CPU per MB\n",
-                bare.seconds / run.seconds, run.cpu / bare.cpu);
-    std::printf("  input-event latency during the flood: median %.2f ms, worst %.2f ms (%d "
-                "samples)\n",
-                run.latencyMedianMs, run.latencyWorstMs, run.latencySamples);
+    const Figures shipped = RunForm(total, pattern, 1, withX ? &x : nullptr);
+    const Figures noClear = RunForm(total, pattern, 0, withX ? &x : nullptr);
+    const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
+    const bool peer = withX && Installed("gtkterm");
+    const Figures gtk = peer ? RunPacedGtkTerm(seconds, x) : Figures{};
+    const double small = AppendCost(10, true, pattern);
+    const double large = AppendCost(5000000, true, pattern);
+
+    std::printf("receive_bench: %.0f MiB through a pty into the main window (%s), Hex, 16 bytes "
+                "a line\n",
+                mib, withX ? "on a private Xvfb" : "offscreen");
+    PrintFlood("shipped settings:", shipped, mib, withX);
+    std::printf("    (AutoClear=1, ClearLines=1000) target at least 20 MiB/s: %s; at most 0.05 "
+                "CPU s/MiB (process): %s\n",
+                Verdict(mib / shipped.seconds >= 20), Verdict(shipped.processCpu / mib <= 0.05));
+    PrintFlood("AutoClear=0:", noClear, mib, withX);
+    std::printf("    %.2f bytes of memory per received byte (target at most 10)\n",
+                double(noClear.rssGrowth) / double(total));
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read:", mib / bare.seconds,
+                bare.cpu / mib);
+    std::printf("  input-event latency during the shipped-settings flood: median %.2f ms, worst "
+                "%.2f ms (%d samples)\n",
+                shipped.latencyMedianMs, shipped.latencyWorstMs, shipped.latencySamples);
+    std::printf("  paced, %d blocks/s of 10-110 bytes for %d s, shipped settings:\n",
+                PacedBlocksPerSecond, seconds);
+    PrintPaced("tarvelink:", paced, withX);
+    if (peer && gtk.dropped > 0) {
+        std::printf(
+            "    (gtkterm row skipped: it left %lld bytes unread; GTKTerm 1.2 closes a port "
+            "that udev does not list, which no pty is)\n",
+            qlonglong(gtk.dropped));
+    } else if (peer) {
+        PrintPaced("gtkterm:", gtk, withX);
+        const double cpuRatio = paced.processCpu / qMax(1e-9, gtk.processCpu);
+        const double xRatio = paced.xCpu / qMax(1e-9, gtk.xCpu);
+        std::printf("    tarvelink / gtkterm: process CPU %.2f (target at most 0.5: %s), X server "
+                    "%.2f (target at most 1: %s)\n",
+                    cpuRatio, Verdict(cpuRatio <= 0.5), xRatio, Verdict(xRatio <= 1));
+    } else {
+        std::printf("    (gtkterm row skipped: %s)\n",
+                    withX ? "gtkterm is not installed" : "no X server");
+    }
     std::printf("  append of a 4 KiB block: %.0f ns with 10 lines, %.0f ns with 5 million lines "
                 "(ratio %.2f)\n",
                 small, large, large / small);
-    if (!alone)
-        std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", run.lines,
-                    run.scrollMs);
-    if (!alone)
-        PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MB)));
+    std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", noClear.lines,
+                noClear.scrollMs);
+    PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
     return 0;
 }

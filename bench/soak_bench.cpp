@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -150,6 +151,11 @@ int main(int argc, char **argv) {
             }
         });
 
+    // The device never blocks in write(): POLLOUT promises room for a byte,
+    // not for a chunk, and once the main loop stops reading at the end a
+    // blocked write would keep the device thread, and the join, waiting for
+    // ever. A write takes what fits and the rest waits for the next poll.
+    ::fcntl(pty.masterFd(), F_SETFL, ::fcntl(pty.masterFd(), F_GETFL) | O_NONBLOCK);
     std::atomic<bool> stopWriting = false;
     std::atomic<bool> stopReading = false;
     std::atomic<qint64> written = 0;

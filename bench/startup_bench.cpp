@@ -10,6 +10,7 @@
 //                               its main window painted, anything on its
 //                               standard error is shown
 
+#include "benchprocess.h"
 #include "version.h"
 
 #include <xcb/damage.h>
@@ -37,6 +38,7 @@
 
 namespace {
 
+using namespace Tarvelink::Bench;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -58,39 +60,6 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Starts argv in a process group of its own on the given display; stderr goes
-// to errFd. The child dies with the bench.
-pid_t Spawn(const std::vector<std::string> &argv, const std::string &display, int errFd,
-            int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(errFd >= 0 ? errFd : devNull, STDERR_FILENO);
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd)
-            close(fd);
-    if (!display.empty())
-        setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("QT_QPA_PLATFORM");
-    unsetenv("WAYLAND_DISPLAY");
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-void Stop(pid_t pid, int signal = SIGKILL) {
-    kill(-pid, signal);
-    waitpid(pid, nullptr, 0);
-}
-
 bool OnPath(const std::string &name) {
     const char *path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
@@ -104,40 +73,6 @@ std::string ReadAll(const fs::path &file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A private Xvfb that picks a free display number itself.
-class XServer {
-public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                       "-br", "-nolisten", "tcp", "-noreset"},
-                      "", -1, fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~XServer() {
-        // Asked, not killed, so it removes its lock file and socket.
-        if (m_pid > 0)
-            Stop(m_pid, SIGTERM);
-    }
-    const std::string &Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 class Watcher {
 public:

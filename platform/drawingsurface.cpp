@@ -46,6 +46,7 @@ void DrawingSurface::resize(QSize logicalSize) {
 void DrawingSurface::setDevicePixelRatio(qreal ratio) {
     if (ratio == m_dpr || ratio <= 0)
         return;
+    m_advances.clear();
     QImage image = NewImage(m_size, ratio);
     image.fill(resolve(m_back));
     QPainter(&image).drawImage(QPoint(0, 0), m_image);
@@ -119,8 +120,15 @@ void DrawingSurface::DrawText(const QString &text, const Rect &rect, int flags) 
         painter.setPen(resolve(m_fore));
         const QFontMetrics metrics = painter.fontMetrics();
         int x = rect.left;
-        if (flags & DT_CENTER)
-            x = rect.left + (rect.right - rect.left - metrics.horizontalAdvance(text)) / 2;
+        if (flags & DT_CENTER) {
+            auto it = m_advances.constFind(text);
+            if (it == m_advances.constEnd()) {
+                if (m_advances.size() >= 1024)
+                    m_advances.clear();
+                it = m_advances.insert(text, metrics.horizontalAdvance(text));
+            }
+            x = rect.left + (rect.right - rect.left - *it) / 2;
+        }
         painter.drawText(QPoint(x, rect.top + metrics.ascent()), text);
     }
     if (m_recording) {

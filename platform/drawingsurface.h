@@ -4,6 +4,7 @@
 #include "wincolor.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -56,7 +57,10 @@ public:
     bool penVisible() const { return m_penVisible; }
     void setPenWidth(int width) { m_penWidth = width; }
     int penWidth() const { return m_penWidth; }
-    void setFont(const QFont &font) { m_font = font; }
+    void setFont(const QFont &font) {
+        m_font = font;
+        m_advances.clear();
+    }
     const QFont &font() const { return m_font; }
     void setBackColor(WinColor color) { m_back = color; }
     WinColor backColor() const { return m_back; }
@@ -110,6 +114,9 @@ private:
     bool m_penVisible = true;
     int m_penWidth = 1;
     QFont m_font;
+    // Text widths in m_font: a status bar redraws the same few texts
+    // hundreds of times a second, and measuring one is a shaping pass.
+    QHash<QString, int> m_advances;
     QPalette m_palette;
     bool m_hasPalette = false;
     std::function<void()> m_refresh;

@@ -4,6 +4,7 @@
 #include "bevel.h"
 #include "clientarea.h"
 #include "credittext.h"
+#include "frameclock.h"
 #include "frmabout.h"
 #include "helpwindow.h"
 #include "logmenu.h"
@@ -32,8 +33,6 @@ namespace Tarvelink {
 namespace {
 
 const WinColor MenuColor = SystemColor(COLOR_MENU);
-// The shortest time between two repaints of the drawn area: a frame.
-constexpr int ShowIntervalMs = 16;
 constexpr WinColor TextColor = RGBColor(0, 0, 0);
 constexpr int SettingButton = 2;
 
@@ -43,6 +42,10 @@ QFont StatusFont() {
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
+}
+
+QRect ToQRect(const Rect &r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 
 } // namespace
@@ -67,9 +70,12 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     CreateControls();
     CreateMenus();
     m_showTimer.setSingleShot(true);
-    m_showTimer.setInterval(ShowIntervalMs);
+    m_showTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_showTimer, &QTimer::timeout, this, &Form1::ShowPendingArea);
-    m_surface.setRefreshHandler([this] { ShowDrawnArea(); });
+    m_surface.setRefreshHandler([this] {
+        ShowDrawnArea(m_changedArea ? *m_changedArea : DrawnArea());
+        m_changedArea.reset();
+    });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -225,6 +231,11 @@ void Form1::Form_Resize() {
     AdoptDevicePixelRatio();
     LayoutButtons();
     DrawToolbar();
+    RedrawStatusBar();
+}
+
+void Form1::RedrawStatusBar() {
+    m_statusTexts = {};
     RefreshStatusBar();
 }
 
@@ -294,34 +305,29 @@ void Form1::DrawToolbarImages() {
         const int k = PictureIndex(i, m_terminal->Sending(), m_terminal->Receiving());
         m_surface.PaintPicture(m_pictures[k], ButtonRects[i].left, PictureTop);
     }
-    ShowDrawnArea();
+    ShowDrawnArea(DrawnArea());
 }
 
-// The image is always current; showing it is what costs. A refresh after a
-// quiet spell shows at once, further ones within a frame wait for its end,
-// so a flood of received blocks repaints the window a few dozen times a
-// second rather than at every event pass.
-void Form1::ShowDrawnArea() {
-    if (m_showTimer.isActive()) {
-        m_showPending = true;
-        return;
-    }
-    UpdateDrawnArea();
-    m_showTimer.start();
+QRegion Form1::DrawnArea() const {
+    return QRegion(m_client->rect())
+        .subtracted(List1->geometry())
+        .subtracted(cmbDataType->geometry());
+}
+
+// The image is always current; showing it is what costs. What changed is
+// gathered and shown at the next frame, together with the log's new rows,
+// so a flood of received blocks repaints the window once a frame rather than
+// at every event pass, and only where something changed.
+void Form1::ShowDrawnArea(const QRegion &area) {
+    m_pendingArea += area;
+    if (!m_showTimer.isActive())
+        m_showTimer.start(MsToNextFrame());
 }
 
 void Form1::ShowPendingArea() {
-    if (m_showPending)
-        UpdateDrawnArea();
-    m_showPending = false;
-}
-
-// The log and the data type list hide what lies under them; leaving them out
-// keeps a status bar refresh from repainting the log.
-void Form1::UpdateDrawnArea() {
-    m_client->update(QRegion(m_client->rect())
-                         .subtracted(List1->geometry())
-                         .subtracted(cmbDataType->geometry()));
+    const QRegion area = std::exchange(m_pendingArea, QRegion()).intersected(DrawnArea());
+    if (!area.isEmpty())
+        m_client->update(area);
 }
 
 void Form1::SetSendReceiveState() {
@@ -339,28 +345,42 @@ void Form1::EraseRect(const Rect &rect) {
 }
 
 // Only the two number panels are erased: the labels land on themselves, and
-// the message panel keeps a progress bar drawn into it.
+// the message panel keeps a progress bar drawn into it. A panel whose text
+// is the one already drawn is left alone, so a refresh at every received
+// block draws and shows only the counts that changed.
 void Form1::RefreshStatusBar() {
     const QSize client = ClientSize();
     const std::array<Rect, 5> panels = StatusPanels(client);
     InnerBevelWidth = 1;
     OuterBevelWidth = 0;
     BevelGapWidth = 0;
+    const bool whole = m_statusTexts[0].isEmpty();
     const QString texts[4] = {QStringLiteral("ListItems"),
                               QString::number(m_terminal->Log().count()),
                               QStringLiteral("ListIndex"), QString::number(SelectedIndex() + 1)};
+    QRegion changed;
     for (int i = 0; i < 4; ++i) {
+        if (texts[i] == m_statusTexts[i])
+            continue;
         if (i == 1 || i == 3)
             EraseRect(panels[i]);
         DrawBevel(m_surface, panels[i], BevelSunken, BevelRaised);
         m_surface.setForeColor(TextColor);
         m_surface.DrawText(texts[i], StatusTextRect(panels[i]), DT_CENTER);
+        m_statusTexts[i] = texts[i];
+        changed += ToQRect(panels[i]);
     }
-    m_surface.setForeColor(MenuColor);
-    m_surface.setFillColor(MenuColor);
-    DrawBevel(m_surface, panels[4], BevelSunken, BevelRaised);
-    m_surface.Refresh();
     m_messageRect = MessagePanelInside(client);
+    if (whole) {
+        m_surface.setForeColor(MenuColor);
+        m_surface.setFillColor(MenuColor);
+        DrawBevel(m_surface, panels[4], BevelSunken, BevelRaised);
+        changed += ToQRect(panels[4]);
+    }
+    if (changed.isEmpty())
+        return;
+    m_changedArea = changed;
+    m_surface.Refresh();
 }
 
 void Form1::ClearMessagePanel() {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -53,6 +54,8 @@ public:
 
     // ShellView
     void RefreshStatusBar() override;
+    // The status bar drawn in full, every panel and frame.
+    void RedrawStatusBar();
     void SetSendReceiveState() override;
     Rect MessageRect() const override { return m_messageRect; }
     void ClearMessagePanel() override;
@@ -137,9 +140,11 @@ private:
     void CreateControls();
     void CreateMenus();
     void AdoptDevicePixelRatio();
-    void ShowDrawnArea();
+    // The part of the client area the image shows: all but the log and the
+    // data type list, which hide what lies under them.
+    QRegion DrawnArea() const;
+    void ShowDrawnArea(const QRegion &area);
     void ShowPendingArea();
-    void UpdateDrawnArea();
     void EraseRect(const Rect &rect);
     int SelectedIndex() const;
     QSize ClientSize() const;
@@ -151,7 +156,13 @@ private:
     ClientArea *m_client = nullptr;
     LogMenu *m_logMenu = nullptr;
     QTimer m_showTimer;
-    bool m_showPending = false;
+    QRegion m_pendingArea;
+    // What the window's own drawing changed, for the Refresh() that follows;
+    // a refresh after anyone else's drawing shows the whole image.
+    std::optional<QRegion> m_changedArea;
+    // The status bar texts as drawn; a panel is drawn again only when its
+    // text changes. Empty until the status bar is drawn in full.
+    std::array<QString, 4> m_statusTexts;
     int m_dataType = -1;
     bool m_screenWatched = false;
     bool m_unloaded = false;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPixmap>
+#include <QRawFont>
 #include <QTimer>
+#include <vector>
 
 namespace Tarvelink {
 
@@ -14,6 +19,12 @@ class LogModel;
 // range and repaints when the new rows are in sight. Single column, top to
 // bottom; the vertical scroll bar moves by whole rows. Appending neither
 // selects nor scrolls.
+//
+// However fast rows arrive or the model is reset, the view paints at most
+// once a frame, and then only the rows that changed. A row's text is laid
+// out once (glyphs looked up in the font, no shaping) and kept while the row
+// stays in sight; control pictures are drawn by the view itself as a small
+// box with the code's two hex digits, since few fonts cover them.
 class UniformListView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -44,6 +55,11 @@ public:
     bool follow() const { return m_follow; }
     void setFollow(bool on);
 
+    void doItemsLayout() override;
+
+    // Paints that ran, for the benchmarks.
+    int paintCount() const { return m_paintCount; }
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -51,17 +67,27 @@ protected:
     bool isIndexHidden(const QModelIndex &index) const override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
-    void updateGeometries() override;
-    void rowsInserted(const QModelIndex &parent, int start, int end) override;
-    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                     const QList<int> &roles = QList<int>()) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // A row's text laid out from its left margin: glyphs of the font at
+    // their pen positions, control pictures and characters the font lacks
+    // at theirs.
+    struct LaidOutRow {
+        QGlyphRun glyphs;
+        std::vector<std::pair<qreal, char16_t>> symbols;
+        std::vector<std::pair<qreal, QChar>> others;
+    };
+
     int rowCount() const;
     int rowHeight() const;
     // Rows that fit the viewport whole (at least 1).
@@ -72,18 +98,31 @@ private:
     int rowNearest(int y) const;
     void widenFor(int start, int end);
     void updateScrollBars();
-    void showNewRows();
+    // Marks part of the viewport for the next frame.
+    void damage(const QRect &rect);
+    void damageRows(int first, int last);
+    void showDamage();
+    void forgetLayout();
+    const LaidOutRow &laidOut(int row);
+    LaidOutRow layOut(const QString &text) const;
+    void drawRow(QPainter &painter, const LaidOutRow &row, QPoint topLeft, bool selected);
+    const QPixmap &symbol(char16_t picture, const QColor &color);
     // The model as a LogModel, while it is one.
     const LogModel *log() const;
 
     const LogModel *m_log = nullptr;
     mutable int m_rowHeight = 0;
-    QTimer m_showTimer;
-    bool m_newRowsInSight = false;
+    QTimer m_frameTimer;
+    QRegion m_damage;
     int m_widestChars = 0;
     int m_widestPixels = 0;
     mutable int m_anchorRow = -1;
     bool m_follow = false;
+    int m_paintCount = 0;
+    QRawFont m_rawFont;
+    qreal m_cellWidth = 0;
+    QHash<int, LaidOutRow> m_rows;
+    QHash<quint64, QPixmap> m_symbols;
 };
 
 } // namespace Tarvelink

@@ -1,5 +1,7 @@
 #include "formrig.h"
 
+#include "toolbarlayout.h"
+
 #include <QFile>
 
 namespace Tarvelink {
@@ -25,6 +27,16 @@ QStringList RecordedTexts(const DrawingSurface &surface) {
         if (op.kind == DrawingSurface::Op::Kind::Text)
             texts << op.text;
     return texts;
+}
+
+QStringList ShownStatusTexts(const DrawingSurface &surface) {
+    const std::array<Rect, 5> panels = StatusPanels(QSize(Form1::ClientWidth, Form1::ClientHeight));
+    QStringList shown(4);
+    for (const DrawingSurface::Op &op : surface.ops())
+        for (int i = 0; i < 4; ++i)
+            if (op.kind == DrawingSurface::Op::Kind::Text && op.rect == StatusTextRect(panels[i]))
+                shown[i] = op.text;
+    return shown;
 }
 
 bool ShowsPicture(const DrawingSurface &surface, const QImage &picture, int left, int top,

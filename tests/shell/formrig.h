@@ -28,6 +28,10 @@ public:
 // The texts of the Text operations recorded so far, in order.
 QStringList RecordedTexts(const DrawingSurface &surface);
 
+// What the four status bar panels of a 524 x 352 client area show: the last
+// text recorded in each, empty where none was.
+QStringList ShownStatusTexts(const DrawingSurface &surface);
+
 // Whether the surface shows picture with its top-left corner at (left, top),
 // leaving out the given number of columns at each side (where a button
 // frame may lie).

@@ -82,6 +82,7 @@ private slots:
     void toolbarStripDrawsAtItsPlaces();
     void statusBarDrawsAtItsPlaces();
     void statusBarCountsLinesAndSelection();
+    void aReceivedBlockShowsOnlyTheChangedPanel();
     void logPaintsLinesAddedSinceTheLastEventPass();
     void logOfMillionsOfLinesScrollsToItsEnd();
     void drawBevelLeavesOutOtherStylesAndZeroWidths();
@@ -221,7 +222,7 @@ void TestForm1::statusBarDrawsAtItsPlaces() {
     DrawingSurface &s = rig.f().Surface();
     s.setRecording(true);
     const int refreshes = s.refreshCount();
-    rig.f().RefreshStatusBar();
+    rig.f().RedrawStatusBar();
     QCOMPARE(s.refreshCount(), refreshes + 1);
 
     std::vector<Rect> rectangles, textRects, framed;
@@ -261,28 +262,59 @@ void TestForm1::statusBarCountsLinesAndSelection() {
     f.show();
     DrawingSurface &s = f.Surface();
     s.setRecording(true);
-    f.RefreshStatusBar();
+    f.RedrawStatusBar();
     QCOMPARE(RecordedTexts(s), (QStringList{"ListItems", "0", "ListIndex", "0"}));
 
-    s.clearOps();
+    // a refresh that changes no text draws and shows nothing
+    const int refreshes = s.refreshCount();
+    f.RefreshStatusBar();
+    QCOMPARE(RecordedTexts(s).size(), 4);
+    QCOMPARE(s.refreshCount(), refreshes);
+
     f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
-    QCOMPARE(RecordedTexts(s).mid(0, 4), (QStringList{"ListItems", "3", "ListIndex", "0"}));
+    QCOMPARE(ShownStatusTexts(s), (QStringList{"ListItems", "3", "ListIndex", "0"}));
+    QCOMPARE(RecordedTexts(s).mid(4), QStringList{"3"});
     QCOMPARE(f.List1->verticalScrollBar()->value(), 0);
 
-    s.clearOps();
     const QModelIndex first = f.List1->model()->index(0, 0);
     QTest::mouseClick(f.List1->viewport(), Qt::LeftButton, {}, f.List1->visualRect(first).center());
-    QCOMPARE(RecordedTexts(s).mid(0, 4), (QStringList{"ListItems", "3", "ListIndex", "1"}));
+    QCOMPARE(ShownStatusTexts(s), (QStringList{"ListItems", "3", "ListIndex", "1"}));
 
     // appending keeps the selection where it was
-    s.clearOps();
     f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(5, 'y'));
-    QCOMPARE(RecordedTexts(s).mid(0, 4), (QStringList{"ListItems", "4", "ListIndex", "1"}));
+    QCOMPARE(ShownStatusTexts(s), (QStringList{"ListItems", "4", "ListIndex", "1"}));
 
-    s.clearOps();
     f.mnuClear->trigger();
-    QCOMPARE(RecordedTexts(s).mid(RecordedTexts(s).size() - 4),
-             (QStringList{"ListItems", "0", "ListIndex", "0"}));
+    QCOMPARE(ShownStatusTexts(s), (QStringList{"ListItems", "0", "ListIndex", "0"}));
+}
+
+// The window repaints where something changed: a block that only adds lines
+// shows the ListItems panel again, not the whole client area.
+void TestForm1::aReceivedBlockShowsOnlyTheChangedPanel() {
+    LoadedForm rig;
+    Form1 &f = rig.f();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    struct Paints : QObject {
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::Paint)
+                regions.push_back(static_cast<QPaintEvent *>(event)->region());
+            return false;
+        }
+        std::vector<QRegion> regions;
+    } paints;
+    f.clientArea()->installEventFilter(&paints);
+    // the first blocks' paints may still carry what the first show drew
+    for (int round = 0; round < 2; ++round) {
+        f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
+        QTRY_VERIFY(!paints.regions.empty());
+        paints.regions.clear();
+    }
+    f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
+    f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(40, 'x'));
+    QTRY_VERIFY(!paints.regions.empty());
+    QCOMPARE(paints.regions.size(), size_t(1));
+    QCOMPARE(paints.regions.front(), QRegion(73, 328, 70, 24));
 }
 
 // Lines can arrive at every event pass during a file transfer; the log must
@@ -324,9 +356,9 @@ void TestForm1::logOfMillionsOfLinesScrollsToItsEnd() {
 
     DrawingSurface &s = f.Surface();
     s.setRecording(true);
+    f.RedrawStatusBar();
     QTest::mouseClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(RecordedTexts(s).mid(0, 4),
-             (QStringList{"ListItems", "5000000", "ListIndex", "5000000"}));
+    QCOMPARE(ShownStatusTexts(s), (QStringList{"ListItems", "5000000", "ListIndex", "5000000"}));
 }
 
 void TestForm1::drawBevelLeavesOutOtherStylesAndZeroWidths() {

@@ -58,7 +58,7 @@ struct Shown : FormRig {
         DrawingSurface &s = f().Surface();
         s.setRecording(true);
         s.clearOps();
-        f().RefreshStatusBar();
+        f().RedrawStatusBar();
         return RecordedTexts(s).value(3);
     }
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDeadlineTimer>
+
+namespace Tarvelink {
+
+// One display frame in milliseconds.
+constexpr int FrameMs = 16;
+
+// Milliseconds to the next frame boundary of one clock that every widget of
+// the program shares, so that a window's parts due within the same frame
+// are shown together in one flush rather than each in its own.
+inline int MsToNextFrame() {
+    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+    return int(FrameMs - now % FrameMs);
+}
+
+} // namespace Tarvelink
