@@ -49,6 +49,11 @@ QString QtDialogs::GetSaveFileName(QWidget *owner, const QString &initialFolder)
     return QFileDialog::getSaveFileName(owner, QString(), initialFolder);
 }
 
+QString QtDialogs::GetAppendFileName(QWidget *owner, const QString &initialFolder) {
+    return QFileDialog::getSaveFileName(owner, QString(), initialFolder, QString(), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 void QtDialogs::ShowModal(QDialog &dialog) {
     dialog.exec();
 }

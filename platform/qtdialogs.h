@@ -15,6 +15,7 @@ public:
                     MsgIcon icon) override;
     QString GetOpenFileName(QWidget *owner) override;
     QString GetSaveFileName(QWidget *owner, const QString &initialFolder) override;
+    QString GetAppendFileName(QWidget *owner, const QString &initialFolder) override;
     void ShowModal(QDialog &dialog) override;
     bool StartProcess(const QString &program, const QStringList &arguments) override;
     bool OpenUrl(const QUrl &url) override;

@@ -30,6 +30,11 @@ QString RecordingDialogs::GetSaveFileName(QWidget *, const QString &initialFolde
     return TakeFirst(saveAnswers);
 }
 
+QString RecordingDialogs::GetAppendFileName(QWidget *, const QString &initialFolder) {
+    appendFolders.push_back(initialFolder);
+    return TakeFirst(saveAnswers);
+}
+
 void RecordingDialogs::ShowModal(QDialog &dialog) {
     ++modalCount;
     if (onShowModal)

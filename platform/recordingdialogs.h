@@ -24,6 +24,7 @@ public:
                     MsgIcon icon) override;
     QString GetOpenFileName(QWidget *owner) override;
     QString GetSaveFileName(QWidget *owner, const QString &initialFolder) override;
+    QString GetAppendFileName(QWidget *owner, const QString &initialFolder) override;
     void ShowModal(QDialog &dialog) override;
     bool StartProcess(const QString &program, const QStringList &arguments) override;
     bool OpenUrl(const QUrl &url) override;
@@ -35,6 +36,8 @@ public:
     std::deque<QString> openAnswers; // empty deque answers "cancelled"
     std::deque<QString> saveAnswers;
     std::vector<QString> saveFolders;
+    // The append dialog answers from saveAnswers too.
+    std::vector<QString> appendFolders;
 
     // Runs while the dialog is "shown"; it may fill fields and click buttons.
     // Without a script the dialog is rejected.

@@ -65,7 +65,8 @@ frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettin
     setWindowTitle(QStringLiteral("Readout"));
     CreateControls();
     cmbSpan->setCurrentIndex(int(settings.Span));
-    if (!settings.Geometry.isEmpty() && OnSomeScreen(settings.Geometry))
+    m_placeKept = !settings.Geometry.isEmpty() && OnSomeScreen(settings.Geometry);
+    if (m_placeKept)
         setGeometry(settings.Geometry);
     else
         resize(DefaultSize);

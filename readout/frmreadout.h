@@ -34,6 +34,8 @@ public:
     // The window's place, size, span and channels as they are now.
     ReadoutSettings settings() const;
 
+    // Whether the window took its place from the settings.
+    bool placeKept() const { return m_placeKept; }
     Readout &readout() { return m_readout; }
     const std::vector<NumberLED *> &displays() const { return m_displays; }
     QChart *chart() const { return m_chart; }
@@ -74,6 +76,7 @@ private:
     Dialogs &m_dialogs;
     Readout m_readout;
     WinColor m_alarmColor;
+    bool m_placeKept = false;
     QWidget *m_grid = nullptr;
     std::vector<NumberLED *> m_displays;
     std::vector<bool> m_alarms;

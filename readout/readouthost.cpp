@@ -42,13 +42,15 @@ ReadoutSettings ReadoutHost::settings() const {
     return m_window ? m_window->settings() : m_settings;
 }
 
-void ReadoutHost::Show() {
+void ReadoutHost::Show(const std::function<QPoint(const QSize &)> &firstPlace) {
     if (!m_window) {
         m_window = new frmReadout(m_terminal, m_dialogs, m_settings, m_owner);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         frmReadout *window = m_window;
         m_window->installEventFilter(
             new CloseWatch(m_window, [this, window] { m_settings = window->settings(); }));
+        if (firstPlace && !m_window->placeKept())
+            m_window->move(firstPlace(m_window->size()));
     }
     m_window->show();
     m_window->raise();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -24,8 +25,9 @@ public:
 
     // Reads [Readout] and has the terminal write it back at shut-down.
     void Form_Load();
-    // Opens the window, or brings the open one to the front.
-    void Show();
+    // Opens the window, or brings the open one to the front. A window
+    // without a kept place first opens where firstPlace says for its size.
+    void Show(const std::function<QPoint(const QSize &)> &firstPlace = {});
 
     frmReadout *window() const { return m_window; }
     ReadoutSettings settings() const;

@@ -490,8 +490,14 @@ HelpWindow *Form1::helpWindow() const {
     return m_help;
 }
 
+// Beside the main window, not over it, as the Tools window first opens. A
+// window not shown yet has no frame: it will get one like the main window's.
 void Form1::ShowReadout() {
-    m_readout->Show();
+    m_readout->Show([this](const QSize &size) {
+        const QSize frame = size + (frameSize() - this->size());
+        return screen() ? ToolsWindowPlace(frameGeometry(), frame, screen()->availableGeometry())
+                        : frameGeometry().topRight();
+    });
 }
 
 void Form1::keyPressEvent(QKeyEvent *event) {

@@ -287,7 +287,7 @@ void ToolsWindow::cmdCapture_Click() {
         return;
     }
     QPointer<ToolsWindow> self(this);
-    const QString path = m_dialogs.GetSaveFileName(this, QDir::currentPath());
+    const QString path = m_dialogs.GetAppendFileName(this, QDir::currentPath());
     if (!self || path.isEmpty())
         return;
     m_tools.StartCapture(path);

@@ -5,7 +5,41 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Tarvelink {
+
+namespace {
+
+// A FIFO that nobody reads would hold a blocking open, and the window with
+// it, until a reader comes; opened without blocking it is refused at once.
+// Writes then block as for any file: they run on the writer's thread.
+void OpenForAppending(QFile &file, const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        throw Error(error == ENXIO ? QStringLiteral("no program reads from it")
+                                   : qt_error_string(error));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const QString description = qt_error_string(errno);
+        ::close(fd);
+        throw Error(description);
+    }
+    // O_APPEND already puts every write at the end; QFile's Append would
+    // seek there first, which a pipe refuses.
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const QString description = file.errorString();
+        ::close(fd);
+        throw Error(description);
+    }
+}
+
+} // namespace
 
 CaptureWriter::CaptureWriter() = default;
 
@@ -15,14 +49,12 @@ CaptureWriter::~CaptureWriter() {
 
 void CaptureWriter::start(const QString &bytesPath, const QString &logPath) {
     stop();
-    m_bytesFile.setFileName(bytesPath);
-    m_logFile.setFileName(logPath);
-    if (!m_bytesFile.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Error(m_bytesFile.errorString());
-    if (!m_logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        const QString description = m_logFile.errorString();
+    OpenForAppending(m_bytesFile, bytesPath);
+    try {
+        OpenForAppending(m_logFile, logPath);
+    } catch (const Error &) {
         m_bytesFile.close();
-        throw Error(description);
+        throw;
     }
     m_queue.clear();
     m_queuedBytes = 0;

@@ -44,7 +44,8 @@ set(prefix ${WORK_DIR}/prefix)
 # The layout: one folder, the settings file beside the executable.
 install_into(${prefix})
 set(expected
-    help/index.html help/readout.html help/settings.html help/style.css help/window.html leddemo
+    help/index.html help/readout.html help/settings.html help/style.css help/tools.html
+    help/window.html leddemo
     share/applications/tarvelink.desktop
     share/icons/hicolor/16x16/apps/tarvelink.png share/icons/hicolor/256x256/apps/tarvelink.png
     share/icons/hicolor/32x32/apps/tarvelink.png share/icons/hicolor/48x48/apps/tarvelink.png
@@ -53,7 +54,7 @@ list_files(${prefix} installed)
 # The Designer plugin installs itself under plugins/; what it puts there is its own.
 list(FILTER installed EXCLUDE REGEX "^plugins/")
 compare_lists("installed files" "${expected}" "${installed}")
-foreach(page index.html readout.html settings.html style.css window.html)
+foreach(page index.html readout.html settings.html style.css tools.html window.html)
     file(SHA256 ${SOURCE_DIR}/resources/help/${page} want)
     file(SHA256 ${prefix}/help/${page} got)
     if(NOT want STREQUAL got)

@@ -8,6 +8,7 @@
 #include "readouthost.h"
 #include "readoutsettings.h"
 #include "settingsfile.h"
+#include "toolswindow.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -65,6 +66,8 @@ class TestReadoutWindow : public QObject {
     Q_OBJECT
 private slots:
     void ctrlDOpensOneWindow();
+    void firstOpensBesideTheMainWindow_data();
+    void firstOpensBesideTheMainWindow();
     void csvLinesReachDisplaysChartAndExport();
     void zeroSetUpIsRememberedAtShutDown();
     void channelsAreEditedAddedAndRemoved();
@@ -90,6 +93,37 @@ void TestReadoutWindow::ctrlDOpensOneWindow() {
     QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(rig.form->readout().window(), window);
     QCOMPARE(rig.form->findChildren<frmReadout *>().size(), 1);
+}
+
+void TestReadoutWindow::firstOpensBesideTheMainWindow_data() {
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("no place kept") << QByteArray() << true;
+    QTest::newRow("a place kept") << QByteArray("Left=30\r\nTop=40\r\nWidth=500\r\nHeight=400\r\n")
+                                  << false;
+    QTest::newRow("a place off every screen")
+        << QByteArray("Left=9000\r\nTop=9000\r\nWidth=500\r\nHeight=400\r\n") << true;
+}
+
+// As the Tools window does: a window opened over the main window would hide
+// the log it reads from.
+void TestReadoutWindow::firstOpensBesideTheMainWindow() {
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, beside);
+    FormRig rig(FormRig::DefaultSettings() + "[Readout]\r\n" + kept);
+    QVERIFY(rig.form->Form_Load());
+    rig.form->move(200, 20);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    rig.form->ShowReadout();
+    const frmReadout *window = rig.form->readout().window();
+    const QRect screen = rig.form->screen()->availableGeometry();
+    const QPoint place = ToolsWindowPlace(rig.form->frameGeometry(), window->frameSize(), screen);
+    if (beside)
+        QCOMPARE(window->pos(), place);
+    else
+        QCOMPARE(window->geometry().topLeft(), QPoint(30, 40));
+    QVERIFY(screen.contains(window->frameGeometry()));
 }
 
 void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {

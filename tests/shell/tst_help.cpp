@@ -1,7 +1,11 @@
 #include "formrig.h"
 #include "helppages.h"
 #include "helpwindow.h"
+#include "logmenu.h"
+#include "toolsettings.h"
+#include "toolswindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTextBlock>
@@ -58,6 +62,7 @@ class TestHelp : public QObject {
 private slots:
     void f1ShowsTheContentsPage();
     void linksBackAndForward();
+    void logMenuAndToolsWindowAreDescribed();
     void secondF1RaisesTheSameWindow();
     void linkOutOfThePagesGoesToTheBrowser();
     void closedWindowOpensAfreshOnTheContents();
@@ -104,6 +109,34 @@ void TestHelp::linksBackAndForward() {
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(PageName(help), QString::fromLatin1(page));
     }
+    QVERIFY(rig.dialogs.urls.empty());
+}
+
+// The help names what the program has: every command of the log's menu
+// with each of its keys, every macro key and every key of [Tools].
+void TestHelp::logMenuAndToolsWindowAreDescribed() {
+    HelpRig rig;
+    rig.pressF1();
+    HelpWindow *help = rig.form->helpWindow();
+    QVERIFY(ClickLink(help->txtPage, QStringLiteral("tools.html")));
+    QCOMPARE(PageName(help), QStringLiteral("tools.html"));
+    const QString page = help->txtPage->toPlainText();
+    const LogMenu &menu = *rig.form->logMenu();
+    for (const QAction *action : {menu.mnuCopy, menu.mnuCopyAll, menu.mnuSelectAll, menu.mnuFind,
+                                  menu.mnuFindNext, menu.mnuFindPrevious, menu.mnuFollow,
+                                  menu.mnuTimestamps, menu.mnuTools, menu.mnuReadout}) {
+        QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
+        for (const QKeySequence &key : action->shortcuts()) {
+            const QString text = key.toString(QKeySequence::NativeText);
+            QVERIFY2(page.contains(text), qPrintable(action->text() + QLatin1Char(' ') + text));
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        const QString key = ToolsWindow::MacroKey(i).toString(QKeySequence::NativeText);
+        QVERIFY2(page.contains(key), qPrintable(key));
+    }
+    for (const auto &[key, value] : ToolSettingsSection(ToolSettings{}).keys)
+        QVERIFY2(page.contains(key + QLatin1Char('=') + value), qPrintable(key));
     QVERIFY(rig.dialogs.urls.empty());
 }
 

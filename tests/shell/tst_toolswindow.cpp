@@ -61,6 +61,7 @@ private slots:
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
+    void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
 };
 
@@ -241,6 +242,20 @@ void TestToolsWindow::captureButton() {
     tools->cmdCapture->click();
     QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
     QVERIFY(QFile::exists(path) && QFile::exists(path + ".log"));
+}
+
+// A capture appends, so its file dialog asks no question of replacing an
+// existing file, unlike Save Record's.
+void TestToolsWindow::captureAsksNothingOfAnExistingFile() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const QString path = rig.dir.filePath("cap");
+    rig.dialogs.saveAnswers.push_back(path);
+    tools->cmdCapture->click();
+    QVERIFY(rig.f().tools().Capturing());
+    QCOMPARE(rig.dialogs.appendFolders.size(), size_t(1));
+    QVERIFY(rig.dialogs.saveFolders.empty());
 }
 
 void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {

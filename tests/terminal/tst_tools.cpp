@@ -14,7 +14,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -179,6 +181,8 @@ private slots:
     void captureIsExact();
     void captureDuringFileSend();
     void fullDiskStopsCapture();
+    void captureIntoAFifo_data();
+    void captureIntoAFifo();
     void reopensWhenThePathReturns_data();
     void reopensWhenThePathReturns();
 };
@@ -537,6 +541,50 @@ void TestTools::fullDiskStopsCapture() {
     QVERIFY2(t.rig.dialogs.boxes[0].text.contains("cap.bin"),
              qPrintable(t.rig.dialogs.boxes[0].text));
     QCOMPARE(t.rig.logLines().size(), 4 * 4);
+}
+
+void TestTools::captureIntoAFifo_data() {
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a program reads it") << true;
+    QTest::newRow("nobody reads it") << false;
+}
+
+// A FIFO is a pipe into another program: bytes flow while one reads it. With
+// no reader, opening it for writing would wait for one, and the window with
+// it; the capture does not start and one box says why.
+void TestTools::captureIntoAFifo() {
+    QFETCH(bool, read);
+    ToolsRig t;
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.fifo");
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader =
+        read ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    QCOMPARE(reader >= 0, read);
+    t.tools->StartCapture(path);
+    QCOMPARE(t.tools->Capturing(), read);
+    if (read) {
+        const QByteArray data = RandomBytes(3000, 11);
+        QVERIFY(t.rig.writeFarEnd(data));
+        QVERIFY(t.receive(data.size()));
+        QByteArray piped;
+        QVERIFY(QTest::qWaitFor([&] {
+            char buffer[4096];
+            const ssize_t got = ::read(reader, buffer, sizeof buffer);
+            if (got > 0)
+                piped.append(buffer, got);
+            return piped.size() >= data.size();
+        }));
+        QCOMPARE(piped.toHex(), data.toHex());
+        t.tools->StopCapture();
+        ::close(reader);
+        QVERIFY(t.rig.dialogs.boxes.empty());
+    } else {
+        QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
+        QVERIFY2(t.rig.dialogs.boxes[0].text.contains(path),
+                 qPrintable(t.rig.dialogs.boxes[0].text));
+    }
 }
 
 void TestTools::reopensWhenThePathReturns_data() {
