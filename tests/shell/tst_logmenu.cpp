@@ -198,7 +198,7 @@ void TestLogMenu::copyPutsTheSelectedLinesAsShown() {
 void TestLogMenu::copyAndFindOnAMillionLines() {
     constexpr int Lines = 1000000;
     Shown s;
-    s.f().terminal().LineBytes = 16;
+    QCOMPARE(s.f().terminal().Settings().LineBytes, 16);
     s.f().cmbDataType->setCurrentIndex(2);
     QByteArray block(16 * (Lines - 1), '\x11');
     s.f().terminal().AddBytesToLog(Terminal::Direction::Received, block);
