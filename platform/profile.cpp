@@ -140,19 +140,9 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
     return value.left(bufferSize - 1);
 }
 
-bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &path) {
-    const QFileInfo info(path);
-    Document doc;
-    if (info.exists()) {
-        if (!info.isFile() || IsReadOnly(info))
-            return false;
-        const auto content = ReadFile(path);
-        if (!content)
-            return false;
-        doc = Split(*content);
-    }
-
+QString WithProfileString(const QString &content, const QString &section, const QString &key,
+                          const QString &value) {
+    Document doc = Split(content);
     const Line entry{key + u'=' + value, doc.newline};
     if (const auto range = FindSection(doc, section)) {
         if (const auto line = FindKey(doc, range->first, range->second, key)) {
@@ -173,11 +163,26 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
         doc.lines.push_back({u'[' + section + u']', doc.newline});
         doc.lines.push_back(entry);
     }
+    return Join(doc);
+}
+
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &path) {
+    const QFileInfo info(path);
+    QString content;
+    if (info.exists()) {
+        if (!info.isFile() || IsReadOnly(info))
+            return false;
+        const auto old = ReadFile(path);
+        if (!old)
+            return false;
+        content = *old;
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = EncodeAnsi(Join(doc));
+    const QByteArray bytes = EncodeAnsi(WithProfileString(content, section, key, value));
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -14,6 +14,12 @@ namespace Tarvelink {
 QString GetPrivateProfileString(const QString &section, const QString &key,
                                 const QString &defaultValue, int bufferSize, const QString &path);
 
+// content with one key replaced (or added, and its section), every other
+// line, section and comment kept: the edit of WritePrivateProfileString, for
+// a writer that makes several edits before it writes the file once.
+QString WithProfileString(const QString &content, const QString &section, const QString &key,
+                          const QString &value);
+
 // Replaces one key (or adds it, and the section, and the file), keeping every
 // other line, section and comment. The new file is written beside the old one
 // and renamed over it, so the file is always either the old or the new one.

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "ansi.h"
 #include "profile.h"
 #include "terminal.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace Tarvelink {
 
@@ -33,31 +35,35 @@ bool WriteProfileSections(const std::vector<ProfileSection> &sections, const QSt
         (!info.isFile() || !info.isWritable() || !(info.permissions() & writeBits)))
         return false;
 
-    QTemporaryFile staging(path + QStringLiteral(".saving-XXXXXX"));
-    if (!staging.open())
-        return false;
+    QString content;
     if (info.exists()) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray content = old.readAll();
-        if (old.error() != QFileDevice::NoError || staging.write(content) != content.size())
+        content = DecodeAnsi(old.readAll());
+        if (old.error() != QFileDevice::NoError)
             return false;
-        staging.setPermissions(old.permissions());
-    } else {
-        staging.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
-    if (!staging.flush())
+    // Every key is set in memory and the copy written and synced once: a
+    // durable write per key made closing the window wait for the disk once
+    // per key.
+    for (const ProfileSection &section : sections) {
+        for (const auto &[key, value] : section.keys)
+            content = WithProfileString(content, section.name, key, value);
+    }
+    const QByteArray bytes = EncodeAnsi(content);
+
+    QTemporaryFile staging(path + QStringLiteral(".saving-XXXXXX"));
+    if (!staging.open())
+        return false;
+    staging.setPermissions(info.exists() ? info.permissions()
+                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (staging.write(bytes) != bytes.size() || !staging.flush() ||
+        ::fdatasync(staging.handle()) != 0)
         return false;
     staging.close();
 
-    for (const ProfileSection &section : sections) {
-        for (const auto &[key, value] : section.keys) {
-            if (!WritePrivateProfileString(section.name, key, value, staging.fileName()))
-                return false;
-        }
-    }
     // rename(2) replaces the old file in one step; QFile::rename would refuse
     // an existing target.
     if (std::rename(QFile::encodeName(staging.fileName()).constData(),
