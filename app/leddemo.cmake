@@ -1,11 +1,10 @@
 # leddemo: a window hosting several LED displays, and a renderer of one
 # saved display to PNG. It links the LED control alone: no serial control.
 qt_add_executable(leddemo
-    ${CMAKE_CURRENT_LIST_DIR}/displaycheck.h
     ${CMAKE_CURRENT_LIST_DIR}/leddemo_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/leddemorender.cpp
     ${CMAKE_CURRENT_LIST_DIR}/leddemorender.h
     ${CMAKE_CURRENT_LIST_DIR}/leddemowindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/leddemowindow.h
 )
-target_link_libraries(leddemo PRIVATE ledcontrol tarvelink_version tarvelink_warnings)
+target_link_libraries(leddemo PRIVATE ledcontrol displaycheck tarvelink_version tarvelink_warnings)

@@ -68,10 +68,14 @@ int main(int argc, char *argv[]) {
     // Rendering to a file needs no display.
     if (line.render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!Tarvelink::DisplayAvailable()) {
-        QTextStream(stderr) << "leddemo: no display to show the window on (neither DISPLAY nor "
-                               "WAYLAND_DISPLAY is set); --render needs none"
-                            << Qt::endl;
+    if (const Tarvelink::DisplayState display = Tarvelink::CheckDisplay();
+        display != Tarvelink::DisplayState::Available) {
+        const QString why = display == Tarvelink::DisplayState::NotNamed
+                                ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                                : QStringLiteral("no X server answers at DISPLAY=") +
+                                      qEnvironmentVariable("DISPLAY");
+        QTextStream(stderr) << "leddemo: no display to show the window on (" << why
+                            << "); --render needs none" << Qt::endl;
         return 1;
     }
     QApplication app(argc, argv);

@@ -43,13 +43,18 @@ Options ReadCommandLine(const QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (!Tarvelink::DisplayAvailable()) {
+    if (const Tarvelink::DisplayState display = Tarvelink::CheckDisplay();
+        display != Tarvelink::DisplayState::Available) {
         QCoreApplication app(argc, argv);
         NameTheApplication();
         ReadCommandLine(app);
-        std::fputs("tarvelink: no display to open the window on: DISPLAY is not set (set it, or "
-                   "QT_QPA_PLATFORM=offscreen to run without a screen)\n",
-                   stderr);
+        const QByteArray why =
+            display == Tarvelink::DisplayState::NotNamed
+                ? QByteArray("DISPLAY is not set (set it")
+                : "no X server answers at DISPLAY=" + qgetenv("DISPLAY") + " (start one";
+        const QByteArray line = "tarvelink: no display to open the window on: " + why +
+                                ", or QT_QPA_PLATFORM=offscreen to run without a screen)\n";
+        std::fputs(line.constData(), stderr);
         return 1;
     }
     QApplication app(argc, argv);

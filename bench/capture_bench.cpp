@@ -38,8 +38,10 @@ Run Push(qint64 total, bool capture) {
     RecordingDialogs dialogs;
     Terminal terminal(shell, dialogs, ini);
     terminal.Form_Load();
-    terminal.AutoClear = 1;
-    terminal.ClearLines = 1000;
+    TerminalSettings settings = terminal.Settings();
+    settings.AutoClear = 1;
+    settings.ClearLines = 1000;
+    terminal.UseSettings(settings);
     TerminalTools tools(terminal, dialogs, nullptr);
     tools.Load();
     const QString path = dir.filePath(QStringLiteral("cap.bin"));

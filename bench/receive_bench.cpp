@@ -502,7 +502,7 @@ double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
                                            QStringLiteral("/nonexistent/tarvelink.ini"));
     }
     Terminal &terminal = form ? form->terminal() : *alone;
-    terminal.LineBytes = 16;
+    terminal.UseSettings({.LineBytes = 16});
     const QByteArrayView fill(pattern.constData(), 16 * 65536);
     while (terminal.Log().count() + 65536 <= lines)
         terminal.AddBytesToLog(Terminal::Direction::Received, fill);

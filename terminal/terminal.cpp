@@ -87,20 +87,20 @@ bool Terminal::Form_Load() {
         const QString clearLines = ReadKey(QStringLiteral("ClearLines"), 10, path);
         const QString lineBytes = ReadKey(QStringLiteral("LineBytes"), 10, path);
 
-        Port = ReadWholeNumber(port);
-        BordRate = bordRate;
-        SendStr = sendStr;
-        AutoClear = ReadWholeNumber(autoClear);
-        ClearLines = ReadWholeNumber(clearLines);
-        if (ClearLines <= 0)
-            ClearLines = 1;
-        LineBytes = ReadWholeNumber(lineBytes);
+        m_settings.Port = ReadWholeNumber(port);
+        m_settings.BordRate = bordRate;
+        m_settings.SendStr = sendStr;
+        m_settings.AutoClear = ReadWholeNumber(autoClear);
+        m_settings.ClearLines = ReadWholeNumber(clearLines);
+        if (m_settings.ClearLines <= 0)
+            m_settings.ClearLines = 1;
+        m_settings.LineBytes = ReadWholeNumber(lineBytes);
         Tools = ReadToolSettings(path);
         m_log.setTimestamps(Tools.Timestamps);
         m_comm.setInBufferLimit(Tools.InBufferLimit);
 
-        m_comm.setCommPort(ToInt16(Port));
-        m_comm.setSettings(BordRate);
+        m_comm.setCommPort(ToInt16(m_settings.Port));
+        m_comm.setSettings(m_settings.BordRate);
         m_comm.setPortOpen(true);
     } catch (const Error &) {
         m_dialogs.MessageBox(m_shell.Window(),
@@ -141,12 +141,12 @@ void Terminal::SetTimestamps(bool on) {
 void Terminal::WriteSettingsFile() {
     try {
         const std::vector<std::pair<QString, QString>> keys = {
-            {QStringLiteral("Port"), QString::number(Port)},
-            {QStringLiteral("BordRate"), BordRate},
-            {QStringLiteral("SendStr"), SendStr},
-            {QStringLiteral("AutoClear"), QString::number(AutoClear)},
-            {QStringLiteral("ClearLines"), QString::number(ClearLines)},
-            {QStringLiteral("LineBytes"), QString::number(LineBytes)},
+            {QStringLiteral("Port"), QString::number(m_settings.Port)},
+            {QStringLiteral("BordRate"), m_settings.BordRate},
+            {QStringLiteral("SendStr"), m_settings.SendStr},
+            {QStringLiteral("AutoClear"), QString::number(m_settings.AutoClear)},
+            {QStringLiteral("ClearLines"), QString::number(m_settings.ClearLines)},
+            {QStringLiteral("LineBytes"), QString::number(m_settings.LineBytes)},
         };
         std::vector<ProfileSection> sections = {{Section, keys}, ToolSettingsSection(Tools)};
         for (const SettingsSource &source : m_settingsSources)
@@ -215,7 +215,7 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
     if (bytes.isEmpty())
         return false;
     // A negative count from a hand-edited file is as unusable as 0.
-    if (LineBytes <= 0) {
+    if (m_settings.LineBytes <= 0) {
         const QString text = QStringLiteral("MaxCharsPerLine must exceed 0!");
         if (direction == Direction::Received)
             PostNotice(text, QStringLiteral("Warning"), MsgIcon::Error);
@@ -226,7 +226,7 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
     const bool received = direction == Direction::Received;
     const QByteArrayView prefix = received ? ReceivedPrefix : SentPrefix;
     const qsizetype n = bytes.size();
-    const qsizetype perLine = qMin<qsizetype>(LineBytes, MaxBytesPerLine);
+    const qsizetype perLine = qMin<qsizetype>(m_settings.LineBytes, MaxBytesPerLine);
     const LineRule rule{received ? Tools.LineBreak : LineBreakRule::Block, perLine,
                         qint64(Tools.GapMs) * 1000000};
     // Sent echoes always follow the Block rule. Any line logged since the
@@ -333,7 +333,7 @@ int Terminal::StartAfreshIfFull(qsizetype lineBytes) {
 }
 
 void Terminal::ApplyAutoClear() {
-    if (AutoClear == 1 && m_log.count() > ClearLines)
+    if (m_settings.AutoClear == 1 && m_log.count() > m_settings.ClearLines)
         m_log.clear();
 }
 
@@ -402,14 +402,14 @@ bool Terminal::ReadSendValue(const QString &piece, bool hex, quint8 &byte) {
 
 void Terminal::SendOnce() {
     try {
-        if (SendStr.isEmpty()) {
+        if (m_settings.SendStr.isEmpty()) {
             ShowNotice(QStringLiteral("Warning: Sending text can't be empty!"),
                        QStringLiteral("Warning"), MsgIcon::Warning);
             return;
         }
         const int dataType = m_shell.DataType();
         if (dataType == DataTypeAscii) {
-            const QByteArray text = EncodeAnsi(SendStr);
+            const QByteArray text = EncodeAnsi(m_settings.SendStr);
             if (!TickFits(text.size()))
                 return;
             m_comm.output(text);
@@ -419,9 +419,9 @@ void Terminal::SendOnce() {
         const bool hex = dataType != DataTypeDec;
         std::array<quint8, SendBufferSize> values{};
         int count = 0;
-        QString piece = NextToken(SendStr, QStringLiteral(","));
+        QString piece = NextToken(m_settings.SendStr, QStringLiteral(","));
         if (piece.isEmpty()) {
-            if (!ReadSendValue(SendStr, hex, values[0]))
+            if (!ReadSendValue(m_settings.SendStr, hex, values[0]))
                 return;
             count = 1;
         } else {
@@ -539,34 +539,35 @@ void Terminal::mnuSetting_Click() {
 }
 
 SettingValues Terminal::CurrentSettingValues() const {
-    return {QString::number(Port),
-            BordRate,
-            SendStr,
+    return {QString::number(m_settings.Port),
+            m_settings.BordRate,
+            m_settings.SendStr,
             QString::number(m_timer.interval()),
-            AutoClear,
-            QString::number(ClearLines),
-            QString::number(LineBytes)};
+            m_settings.AutoClear,
+            QString::number(m_settings.ClearLines),
+            QString::number(m_settings.LineBytes)};
 }
 
 void Terminal::ApplySetting(const SettingValues &values) {
-    SendStr = values.SendStr;
-    AutoClear = values.AutoClear;
-    ClearLines = StrictWholeNumber(values.ClearLines);
-    if (ClearLines <= 0)
-        ClearLines = 1;
-    LineBytes = qBound(1, StrictWholeNumber(values.LineBytes), 16);
+    m_settings.SendStr = values.SendStr;
+    m_settings.AutoClear = values.AutoClear;
+    m_settings.ClearLines = StrictWholeNumber(values.ClearLines);
+    if (m_settings.ClearLines <= 0)
+        m_settings.ClearLines = 1;
+    m_settings.LineBytes = qBound(1, StrictWholeNumber(values.LineBytes), 16);
     m_timer.setInterval(StrictWholeNumber(values.SendTime));
 
     const double port = ReadLeadingNumber(values.ComPort);
-    if (port != Port || values.ComSetting.compare(BordRate, Qt::CaseInsensitive) != 0) {
+    if (port != m_settings.Port ||
+        values.ComSetting.compare(m_settings.BordRate, Qt::CaseInsensitive) != 0) {
         // New values: a failed open stays failed until they change again.
         m_portLost = false;
         if (m_comm.portOpen())
             m_comm.setPortOpen(false);
-        Port = ToInt32(port);
-        BordRate = values.ComSetting;
-        m_comm.setCommPort(ToInt16(Port));
-        m_comm.setSettings(BordRate);
+        m_settings.Port = ToInt32(port);
+        m_settings.BordRate = values.ComSetting;
+        m_comm.setCommPort(ToInt16(m_settings.Port));
+        m_comm.setSettings(m_settings.BordRate);
         m_comm.setPortOpen(true);
     } else if (m_portLost && !m_comm.portOpen()) {
         // The values in use are right; their device went away. Each OK tries

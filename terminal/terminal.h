@@ -8,6 +8,7 @@
 #include "sendtimer.h"
 #include "settingvalues.h"
 #include "shellview.h"
+#include "terminalsettings.h"
 #include "timestamp.h"
 #include "toolsettings.h"
 
@@ -67,13 +68,12 @@ public:
     SendTimer &Timer1() { return m_timer; }
     const QString &settingsPath() const { return m_settingsPath; }
 
-    // The six settings, in memory for the whole run.
-    qint32 Port = 0;
-    QString BordRate;
-    QString SendStr;
-    qint32 AutoClear = 0;
-    qint32 ClearLines = 0;
-    qint32 LineBytes = 0;
+    // The six settings, in memory for the whole run: read by Form_Load,
+    // changed by ApplySetting, written by WriteSettingsFile.
+    const TerminalSettings &Settings() const { return m_settings; }
+    // Takes values as Form_Load takes them from the file, unchecked (a
+    // hand-edited file may hold a LineBytes of 0); the port is left as it is.
+    void UseSettings(const TerminalSettings &settings) { m_settings = settings; }
 
     // The [Tools] options, read at start-up and written at shut-down.
     ToolSettings Tools;
@@ -146,6 +146,7 @@ private:
     ShellView &m_shell;
     Dialogs &m_dialogs;
     QString m_settingsPath;
+    TerminalSettings m_settings;
     MSComm m_comm;
     SendTimer m_timer;
     LogModel m_log;

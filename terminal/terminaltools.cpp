@@ -142,9 +142,9 @@ void TerminalTools::Writer_Failed(const QString &description) {
 
 PortFacts TerminalTools::Facts() const {
     PortFacts facts;
-    facts.port = m_terminal.Port;
-    facts.settings = m_terminal.BordRate;
-    facts.device = DeviceForPort(qMax(1, m_terminal.Port), m_terminal.settingsPath());
+    facts.port = m_terminal.Settings().Port;
+    facts.settings = m_terminal.Settings().BordRate;
+    facts.device = DeviceForPort(qMax(1, m_terminal.Settings().Port), m_terminal.settingsPath());
     if (m_terminal.Comm().portOpen())
         facts.condition = PortCondition::Open;
     else if (m_reopener.waiting())

@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }();
     if (size < 2)
         return 0;
-    terminal->LineBytes = data[0] % 40 + 1;
+    TerminalSettings settings = terminal->Settings();
+    settings.LineBytes = data[0] % 40 + 1;
+    terminal->UseSettings(settings);
     shell.dataType = data[1] % 2 + 1;
     terminal->Log().clear();
     QByteArray sent;
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         qsizetype count = 0;
         if (!ReadLine(terminal->Log().line(i), shell.dataType, logged, count))
             std::abort();
-        if (count == 0 || count > terminal->LineBytes)
+        if (count == 0 || count > terminal->Settings().LineBytes)
             std::abort();
         // A line never runs across the start of a block.
         while (nextBlock < blockStarts.size() && blockStarts[nextBlock] < start)

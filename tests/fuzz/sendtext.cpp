@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return t;
     }();
 
-    terminal->SendStr = DecodeAnsi(QByteArrayView(data, qsizetype(size)));
+    TerminalSettings settings = terminal->Settings();
+    settings.SendStr = DecodeAnsi(QByteArrayView(data, qsizetype(size)));
+    terminal->UseSettings(settings);
     for (int dataType : {1, 2}) {
         shell.dataType = dataType;
         terminal->Log().clear();

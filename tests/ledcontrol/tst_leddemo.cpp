@@ -18,12 +18,16 @@ struct Run {
     QByteArray err;
 };
 
-// leddemo as a user starts it; display names environment variables to drop.
-Run RunLedDemo(const QStringList &arguments, const QStringList &unset = {}) {
+// leddemo as a user starts it; unset names environment variables to drop,
+// set those to give a value.
+Run RunLedDemo(const QStringList &arguments, const QStringList &unset = {},
+               const QList<std::pair<QString, QString>> &set = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : unset)
         environment.remove(name);
+    for (const auto &[name, value] : set)
+        environment.insert(name, value);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(LEDDEMO), arguments);
     if (!process.waitForFinished(60000))
@@ -36,6 +40,14 @@ Run RunLedDemo(const QStringList &arguments, const QStringList &unset = {}) {
 }
 
 const QStringList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+// A local display number without a server socket.
+QString DisplayWithoutServer() {
+    int number = 4711;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
 
 QByteArray WithoutQtNoise(const QByteArray &text) {
     QByteArray kept;
@@ -90,6 +102,52 @@ private slots:
         // One clear line, not Qt's abort message.
         if (!err.isEmpty())
             QCOMPARE(WithoutQtNoise(run.err).count('\n'), 1);
+    }
+
+    // A display named where no X server runs, or the X11 platform asked for
+    // without a display: one line and status 1, not Qt's abort; the renderer
+    // needs no display at all.
+    void noXServerForTheWindow_data() {
+        QTest::addColumn<bool>("render");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        const QString dead = DisplayWithoutServer();
+        const QByteArray noServer = "leddemo: no display to show the window on (no X server "
+                                    "answers at DISPLAY=" +
+                                    dead.toLatin1() + "); --render needs none\n";
+        QTest::newRow("window") << false << "" << dead << 1 << noServer;
+        QTest::newRow("window, X11 by name") << false << "xcb" << dead << 1 << noServer;
+        QTest::newRow("window, X11 by name, no display")
+            << false << "xcb"
+            << "" << 1
+            << QByteArray("leddemo: no display to show the window on (neither DISPLAY nor "
+                          "WAYLAND_DISPLAY is set); --render needs none\n");
+        QTest::newRow("render") << true << "" << dead << 0 << QByteArray();
+    }
+    void noXServerForTheWindow() {
+        QFETCH(bool, render);
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QTemporaryDir dir;
+        QStringList arguments;
+        if (render) {
+            const QString bag = dir.filePath("bag.ini");
+            WriteAll(bag, "[NumberLED]\n");
+            arguments = {"--render", bag, dir.filePath("out.png")};
+        }
+        QList<std::pair<QString, QString>> set;
+        if (!platform.isEmpty())
+            set.append({"QT_QPA_PLATFORM", platform});
+        if (!display.isEmpty())
+            set.append({"DISPLAY", display});
+        const Run run = RunLedDemo(arguments, NoDisplay, set);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(WithoutQtNoise(run.err), err);
+        QCOMPARE(QFile::exists(dir.filePath("out.png")), render);
     }
 
     // Keys absent from the section, or the whole section empty, are the

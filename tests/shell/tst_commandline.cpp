@@ -12,7 +12,17 @@ using namespace Tarvelink;
 
 namespace {
 
-enum class Screen { None, Offscreen };
+// NoXServer names a display where no X server runs; X11Unnamed asks for the
+// X11 platform by name with no display named.
+enum class Screen { None, Offscreen, NoXServer, X11Unnamed };
+
+// A local display number without a server socket.
+QString DisplayWithoutServer() {
+    int number = 4711;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
 
 QProcessEnvironment Environment(Screen display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -20,6 +30,10 @@ QProcessEnvironment Environment(Screen display) {
         env.remove(QString::fromLatin1(name));
     if (display == Screen::Offscreen)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display == Screen::NoXServer)
+        env.insert(QStringLiteral("DISPLAY"), DisplayWithoutServer());
+    if (display == Screen::X11Unnamed)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
 }
 
@@ -54,6 +68,10 @@ void TestCommandLine::printsAndEnds_data() {
     QTest::addColumn<QString>("err");
     const QString noDisplay = "tarvelink: no display to open the window on: DISPLAY is not set "
                               "(set it, or QT_QPA_PLATFORM=offscreen to run without a screen)\n";
+    const QString noServer = "tarvelink: no display to open the window on: no X server answers "
+                             "at DISPLAY=" +
+                             DisplayWithoutServer() +
+                             " (start one, or QT_QPA_PLATFORM=offscreen to run without a screen)\n";
     const QString version =
         QStringLiteral("tarvelink ") + QLatin1StringView(Tarvelink::ProgramVersion) + u'\n';
 
@@ -75,6 +93,12 @@ void TestCommandLine::printsAndEnds_data() {
     QTest::newRow("no display") << QStringList{} << Screen::None << 1 << "" << noDisplay;
     QTest::newRow("no display, another settings file")
         << QStringList{"--settings", "other.ini"} << Screen::None << 1 << "" << noDisplay;
+    QTest::newRow("the X11 platform by name, no display")
+        << QStringList{} << Screen::X11Unnamed << 1 << "" << noDisplay;
+    QTest::newRow("no X server at the display")
+        << QStringList{} << Screen::NoXServer << 1 << "" << noServer;
+    QTest::newRow("--version with no X server at the display")
+        << QStringList{"--version"} << Screen::NoXServer << 0 << version << "";
 }
 
 // Each ends by itself, which a program with a window open would not do.

@@ -169,7 +169,9 @@ void TestForm1::missingSettingsFileEndsTheRun() {
 void TestForm1::closingWritesTheSettingsOnce() {
     LoadedForm rig;
     rig.f().show();
-    rig.f().terminal().SendStr = QStringLiteral("changed");
+    TerminalSettings settings = rig.f().terminal().Settings();
+    settings.SendStr = QStringLiteral("changed");
+    rig.f().terminal().UseSettings(settings);
     rig.f().mnuExit->trigger();
     QVERIFY(!rig.f().isVisible());
     QVERIFY(!rig.f().terminal().Comm().portOpen());
@@ -341,7 +343,7 @@ void TestForm1::logOfMillionsOfLinesScrollsToItsEnd() {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     constexpr int Lines = 5000000;
-    f.terminal().LineBytes = 16;
+    QCOMPARE(f.terminal().Settings().LineBytes, 16);
     f.terminal().AddBytesToLog(Terminal::Direction::Received, QByteArray(16 * Lines, 'z'));
     QCOMPARE(f.terminal().Log().count(), Lines);
     QScrollBar *bar = f.List1->verticalScrollBar();

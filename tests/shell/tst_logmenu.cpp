@@ -84,6 +84,7 @@ class TestLogMenu : public QObject {
 private slots:
     void menuHoldsTheCommandsOnFreeKeys();
     void rightButtonOnTheLogOpensTheMenu();
+    void clicksKeepTheSelectedLine();
     void shiftExtendsFromTheClickedLine_data();
     void shiftExtendsFromTheClickedLine();
     void copyPutsTheSelectedLinesAsShown();
@@ -137,6 +138,22 @@ void TestLogMenu::rightButtonOnTheLogOpensTheMenu() {
     s.menu().mnuLog->hide();
     QCOMPARE(s.f().lblEasterEgg->text(), credit);
     QVERIFY(s.f().lblEasterEgg->isHidden());
+}
+
+// The log keeps a list box's rules for plain clicks with its wider
+// selection: a Ctrl+click on the selected line or a click below the last
+// one leaves the line selected.
+void TestLogMenu::clicksKeepTheSelectedLine() {
+    Shown s(10);
+    s.click(5);
+    QCOMPARE(s.listIndex(), QStringLiteral("6"));
+    s.click(5, Qt::ControlModifier);
+    QCOMPARE(s.selectedRows(), QList<int>{5});
+    QCOMPARE(s.listIndex(), QStringLiteral("6"));
+    QTest::mouseClick(s.view().viewport(), Qt::LeftButton, {},
+                      QPoint(10, s.view().viewport()->height() - 2));
+    QCOMPARE(s.selectedRows(), QList<int>{5});
+    QCOMPARE(s.listIndex(), QStringLiteral("6"));
 }
 
 void TestLogMenu::shiftExtendsFromTheClickedLine_data() {
@@ -198,7 +215,7 @@ void TestLogMenu::copyPutsTheSelectedLinesAsShown() {
 void TestLogMenu::copyAndFindOnAMillionLines() {
     constexpr int Lines = 1000000;
     Shown s;
-    s.f().terminal().LineBytes = 16;
+    QCOMPARE(s.f().terminal().Settings().LineBytes, 16);
     s.f().cmbDataType->setCurrentIndex(2);
     QByteArray block(16 * (Lines - 1), '\x11');
     s.f().terminal().AddBytesToLog(Terminal::Direction::Received, block);

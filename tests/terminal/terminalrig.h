@@ -10,8 +10,17 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 namespace Tarvelink {
+
+// One of the terminal's settings set as a test needs it, the others kept.
+template <typename T, typename V>
+void SetSetting(Terminal &terminal, T TerminalSettings::*field, V &&value) {
+    TerminalSettings settings = terminal.Settings();
+    settings.*field = std::forward<V>(value);
+    terminal.UseSettings(settings);
+}
 
 // A terminal over a real pty: a temporary settings file whose [Ports] maps
 // ports 1, 2 and 12 to the pty, a fake shell and recording dialogs.

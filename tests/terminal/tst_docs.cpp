@@ -76,12 +76,12 @@ void TestDocs::settingsExamplesWorkWhenCopied() {
     Terminal &t = rig.make();
     QVERIFY(t.Form_Load());
     QVERIFY(rig.dialogs.boxes.empty());
-    QCOMPARE(t.Port, 1);
-    QCOMPARE(t.BordRate, QStringLiteral("9600,n,8,1"));
-    QCOMPARE(t.SendStr, QStringLiteral("48,65,6C,6C,6F"));
-    QCOMPARE(t.AutoClear, 1);
-    QCOMPARE(t.ClearLines, 1000);
-    QCOMPARE(t.LineBytes, 16);
+    QCOMPARE(t.Settings().Port, 1);
+    QCOMPARE(t.Settings().BordRate, QStringLiteral("9600,n,8,1"));
+    QCOMPARE(t.Settings().SendStr, QStringLiteral("48,65,6C,6C,6F"));
+    QCOMPARE(t.Settings().AutoClear, 1);
+    QCOMPARE(t.Settings().ClearLines, 1000);
+    QCOMPARE(t.Settings().LineBytes, 16);
     QVERIFY(t.Comm().portOpen());
     const QList<PortMapEntry> map = ReadPortMap(rig.iniPath());
     QVERIFY(map.size() >= 3);

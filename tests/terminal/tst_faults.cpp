@@ -219,8 +219,8 @@ void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
         QVERIFY(device.makeReadOnly());
     else
         device.fill();
-    rig.terminal->SendStr = QString(8000, u'9');
-    rig.terminal->Port = 2;
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QString(8000, u'9'));
+    SetSetting(*rig.terminal, &TerminalSettings::Port, 2);
     rig.terminal->Form_Unload();
     QCOMPARE(ReadBytes(rig.iniPath()), before);
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
@@ -367,17 +367,17 @@ void TestFaults::closingWhileABoxIsOpen() {
         if (unloaded)
             return;
         unloaded = true;
-        rig.terminal->SendStr = QStringLiteral("written");
+        SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("written"));
         rig.terminal->Form_Unload();
         if (destroyed)
             rig.terminal.reset();
     };
     if (fromTick) {
-        rig.terminal->SendStr.clear();
+        SetSetting(*rig.terminal, &TerminalSettings::SendStr, QString());
         rig.terminal->Timer1().setInterval(1);
         rig.terminal->mnuSend_Click();
     } else {
-        rig.terminal->LineBytes = 0;
+        SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 0);
         rig.writeFarEnd("x");
     }
     QTRY_VERIFY(unloaded);

@@ -344,7 +344,7 @@ void TestFiles::closingTheWindowDuringATransfer() {
     FarEndReader reader(rig.pty);
     bool closedWhileOpen = false;
     QTimer::singleShot(0, rig.terminal.get(), [&] {
-        rig.terminal->SendStr = QStringLiteral("written");
+        SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("written"));
         rig.terminal->Form_Unload();
         closedWhileOpen = !FileIsOpen(path) && !rig.terminal->Transferring();
         if (destroyed)

@@ -112,7 +112,7 @@ void TestLines::buildsLines() {
     QFETCH(Lines, lines);
     Bench b;
     b.shell.dataType = dataType;
-    b.terminal.LineBytes = lineBytes;
+    b.terminal.UseSettings({.LineBytes = lineBytes});
     b.terminal.AddBytesToLog(direction, bytes);
     QCOMPARE(LogOf(b.terminal), lines);
     QCOMPARE(b.shell.refreshStatusBarCount, 1);
@@ -121,7 +121,7 @@ void TestLines::buildsLines() {
 
 void TestLines::representationIsReadForEveryByte() {
     Bench b;
-    b.terminal.LineBytes = 2;
+    b.terminal.UseSettings({.LineBytes = 2});
     int calls = 0;
     // Hex, Dec, Ascii, Hex, ... one answer per byte formatted.
     b.shell.dataTypeSource = [&calls] { return 2 - calls++ % 3; };
@@ -139,9 +139,7 @@ void TestLines::unusableLineBytesWarnsAndDrops_data() {
 void TestLines::unusableLineBytesWarnsAndDrops() {
     QFETCH(int, lineBytes);
     Bench b;
-    b.terminal.LineBytes = lineBytes;
-    b.terminal.AutoClear = 1;
-    b.terminal.ClearLines = 1;
+    b.terminal.UseSettings({.AutoClear = 1, .ClearLines = 1, .LineBytes = lineBytes});
     b.terminal.AddBytesToLog(Terminal::Direction::Sent, QByteArray("xyz"));
     b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("xyz"));
     QCOMPARE(b.terminal.Log().count(), 0);
@@ -173,10 +171,8 @@ void TestLines::autoClear() {
     QFETCH(int, blockBytes);
     QFETCH(int, linesAfter);
     Bench b;
-    b.terminal.LineBytes = 1;
+    b.terminal.UseSettings({.AutoClear = autoClear, .ClearLines = clearLines, .LineBytes = 1});
     b.terminal.Log().append("earlier");
-    b.terminal.AutoClear = autoClear;
-    b.terminal.ClearLines = clearLines;
     b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray(blockBytes, 'x'));
     QCOMPARE(b.terminal.Log().count(), linesAfter);
     QCOMPARE(b.shell.refreshStatusBarCount, 1);
@@ -184,7 +180,7 @@ void TestLines::autoClear() {
 
 void TestLines::clearAndClickRefreshTheStatusBar() {
     Bench b;
-    b.terminal.LineBytes = 16;
+    b.terminal.UseSettings({.LineBytes = 16});
     b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("abc"));
     b.terminal.List1_Click();
     QCOMPARE(b.shell.refreshStatusBarCount, 2);
@@ -288,7 +284,7 @@ void TestLines::streamRules() {
     QFETCH(Lines, lines);
     Bench b;
     b.shell.dataType = dataType;
-    b.terminal.LineBytes = lineBytes;
+    b.terminal.UseSettings({.LineBytes = lineBytes});
     b.terminal.Tools.LineBreak = rule;
     qsizetype at = 0;
     b.terminal.ArrivalSource = [&] {
@@ -309,7 +305,7 @@ void TestLines::streamRules() {
 
 void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
     Bench b;
-    b.terminal.LineBytes = 16;
+    b.terminal.UseSettings({.LineBytes = 16});
     b.terminal.Tools.LineBreak = LineBreakRule::Newline;
     quint32 now = 1000;
     b.terminal.ArrivalSource = [&now] { return ArrivalTime{qint64(now) * 1000000, now}; };
@@ -332,7 +328,7 @@ void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
 
 void TestLines::timestampsShowBeforeThePrefix() {
     Bench b;
-    b.terminal.LineBytes = 2;
+    b.terminal.UseSettings({.LineBytes = 2});
     b.terminal.ArrivalSource = [] { return ArrivalTime{0, 45296789}; };
     b.terminal.AddBytesToLog(Terminal::Direction::Received, "\x01\x02\x03");
     LogModel &log = b.terminal.Log();
@@ -362,7 +358,7 @@ void TestLines::logStaysWithinItsMemoryBound() {
     QFETCH(int, blocks);
     constexpr qsizetype Limit = 1024 * 1024;
     Bench b;
-    b.terminal.LineBytes = 16;
+    b.terminal.UseSettings({.LineBytes = 16});
     b.terminal.Tools.LogLimitMB = 1;
     QSignalSpy reset(&b.terminal.Log(), &QAbstractItemModel::modelReset);
     QByteArray block(blockBytes, '\0');
@@ -384,7 +380,7 @@ void TestLines::logStaysWithinItsMemoryBound() {
              "Received: " + block.right(32).left(16).toHex(' ').toUpper() + ' ');
     // At the default bound the same traffic stays whole.
     Bench roomy;
-    roomy.terminal.LineBytes = 16;
+    roomy.terminal.UseSettings({.LineBytes = 16});
     QSignalSpy roomyReset(&roomy.terminal.Log(), &QAbstractItemModel::modelReset);
     for (int i = 0; i < blocks; ++i)
         roomy.terminal.AddBytesToLog(Terminal::Direction::Received, block);

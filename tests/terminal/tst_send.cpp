@@ -131,8 +131,8 @@ void TestSend::sendOnce() {
     QVERIFY(rig.terminal->Comm().portOpen());
     rig.shell.dataType = dataType;
     // Ascii is never wrapped; 4 bytes a line shows it.
-    rig.terminal->LineBytes = dataType == 0 ? 4 : 16;
-    rig.terminal->SendStr = sendStr;
+    SetSetting(*rig.terminal, &TerminalSettings::LineBytes, dataType == 0 ? 4 : 16);
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, sendStr);
     rig.terminal->SendOnce();
     // The marker shows that nothing else reached the far end.
     rig.terminal->Comm().output(Marker);
@@ -197,7 +197,7 @@ void TestSend::sendingStartsOneIntervalLaterAndTicks() {
 void TestSend::tickBoxesDoNotPileUp() {
     TerminalRig rig;
     QVERIFY(rig.start());
-    rig.terminal->SendStr = QStringLiteral("300");
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("300"));
     rig.shell.dataType = 1;
     rig.terminal->Timer1().setInterval(5);
     QSignalSpy ticks(&rig.terminal->Timer1(), &SendTimer::Timer);
@@ -233,13 +233,13 @@ void TestSend::blockBoxesDoNotPileUpAndBlocksGoOnBeingLogged() {
             // box, LineBytes is mended, and the next block is logged.
             rig.writeFarEnd("second");
             QTRY_COMPARE(rig.shell.refreshStatusBarCount, 2);
-            rig.terminal->LineBytes = 16;
+            SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 16);
             rig.writeFarEnd("third");
             QTRY_COMPARE(rig.terminal->Log().count(), 1);
         }
         --depth;
     };
-    rig.terminal->LineBytes = 0;
+    SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 0);
     rig.writeFarEnd("first");
     QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
     QCOMPARE(deepest, 1);
@@ -266,7 +266,7 @@ void TestSend::ticksIntoAPeerThatNeverReadsAreSkipped() {
     TerminalRig rig;
     QVERIFY(rig.start());
     rig.shell.dataType = dataType;
-    rig.terminal->SendStr = sendStr;
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, sendStr);
     constexpr int Ticks = 5000;
     qint64 largestQueue = 0;
     for (int tick = 0; tick < Ticks; ++tick) {

@@ -192,7 +192,7 @@ void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
 void TestSerial::deviceLostWhileABoxIsOpenIsToldAfterIt() {
     TerminalRig rig;
     QVERIFY(rig.start());
-    rig.terminal->LineBytes = 0;
+    SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 0);
     BoxDepth boxes;
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
         boxes.enter();
@@ -214,11 +214,11 @@ void TestSerial::closingWhileATickBoxIsOpen() {
     QVERIFY(rig.start());
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
         // The window closes and is destroyed while the box is open.
-        rig.terminal->SendStr = QStringLiteral("written");
+        SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("written"));
         rig.terminal->Form_Unload();
         rig.terminal.reset();
     };
-    rig.terminal->SendStr.clear();
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QString());
     rig.terminal->Timer1().setInterval(5);
     rig.terminal->mnuSend_Click();
     QTRY_VERIFY(!rig.terminal);
@@ -230,7 +230,7 @@ void TestSerial::closingWhileATickBoxIsOpen() {
 void TestSerial::floodWhileSendingAndTransferring() {
     TerminalRig rig;
     QVERIFY(rig.start());
-    rig.terminal->SendStr = QStringLiteral("1");
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("1"));
     rig.terminal->Timer1().setInterval(1);
     QTemporaryDir dir;
     const QString file = dir.filePath("out.bin");

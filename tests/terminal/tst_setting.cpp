@@ -359,13 +359,13 @@ void TestSetting::apply() {
         QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
     }
     // Steps before a failure keep their effect.
-    QCOMPARE(t.SendStr, QStringLiteral("new text"));
-    QCOMPARE(t.AutoClear, 1);
-    QCOMPARE(t.ClearLines, clearLines);
-    QCOMPARE(t.LineBytes, lineBytes);
+    QCOMPARE(t.Settings().SendStr, QStringLiteral("new text"));
+    QCOMPARE(t.Settings().AutoClear, 1);
+    QCOMPARE(t.Settings().ClearLines, clearLines);
+    QCOMPARE(t.Settings().LineBytes, lineBytes);
     QCOMPARE(t.Timer1().interval(), interval);
-    QCOMPARE(t.Port, port);
-    QCOMPARE(t.BordRate, bordRate);
+    QCOMPARE(t.Settings().Port, port);
+    QCOMPARE(t.Settings().BordRate, bordRate);
     QCOMPARE(t.Comm().portOpen(), openAfter);
     if (openAfter) {
         QCOMPARE(t.Comm().inBufferCount() > 0, portOpenBefore && !reopened);
@@ -395,7 +395,7 @@ void TestSetting::failedReopenThenOkAgainLeavesThePortClosed() {
     t.mnuSetting_Click();
     QVERIFY(secondAccepted);
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
-    QCOMPARE(t.Port, 99);
+    QCOMPARE(t.Settings().Port, 99);
     QVERIFY(!t.Comm().portOpen());
 }
 
@@ -479,12 +479,12 @@ void TestSetting::cancelChangesNothing() {
         d.CancelButton_Click();
     };
     t.mnuSetting_Click();
-    QCOMPARE(t.Port, 1);
-    QCOMPARE(t.BordRate, QStringLiteral("9600,n,8,1"));
-    QCOMPARE(t.SendStr, QStringLiteral("65,66,67"));
-    QCOMPARE(t.AutoClear, 0);
-    QCOMPARE(t.ClearLines, 1000);
-    QCOMPARE(t.LineBytes, 16);
+    QCOMPARE(t.Settings().Port, 1);
+    QCOMPARE(t.Settings().BordRate, QStringLiteral("9600,n,8,1"));
+    QCOMPARE(t.Settings().SendStr, QStringLiteral("65,66,67"));
+    QCOMPARE(t.Settings().AutoClear, 0);
+    QCOMPARE(t.Settings().ClearLines, 1000);
+    QCOMPARE(t.Settings().LineBytes, 16);
     QCOMPARE(t.Timer1().interval(), 1000);
     QVERIFY(t.Comm().portOpen());
 }

@@ -140,12 +140,12 @@ void TestStartup::load() {
     Terminal &t = rig.make();
     QVERIFY(t.Form_Load());
 
-    QCOMPARE(t.Port, port);
-    QCOMPARE(t.BordRate, bordRate);
-    QCOMPARE(t.SendStr, sendStr);
-    QCOMPARE(t.AutoClear, autoClear);
-    QCOMPARE(t.ClearLines, clearLines);
-    QCOMPARE(t.LineBytes, lineBytes);
+    QCOMPARE(t.Settings().Port, port);
+    QCOMPARE(t.Settings().BordRate, bordRate);
+    QCOMPARE(t.Settings().SendStr, sendStr);
+    QCOMPARE(t.Settings().AutoClear, autoClear);
+    QCOMPARE(t.Settings().ClearLines, clearLines);
+    QCOMPARE(t.Settings().LineBytes, lineBytes);
     QCOMPARE(t.Comm().portOpen(), open);
     QVERIFY(!t.Sending());
     QVERIFY(t.Receiving());
@@ -190,12 +190,12 @@ void TestStartup::unloadWritesTheSixKeysAndKeepsTheRest() {
     Terminal &t = rig.make();
     QVERIFY(t.Form_Load());
     QVERIFY(t.Comm().portOpen());
-    t.Port = 1;
-    t.BordRate = QStringLiteral("19200,E,7,2");
-    t.SendStr = QStringLiteral("1f, FF");
-    t.AutoClear = 1;
-    t.ClearLines = 250;
-    t.LineBytes = -3;
+    t.UseSettings({.Port = 1,
+                   .BordRate = QStringLiteral("19200,E,7,2"),
+                   .SendStr = QStringLiteral("1f, FF"),
+                   .AutoClear = 1,
+                   .ClearLines = 250,
+                   .LineBytes = -3});
     t.Form_Unload();
     QVERIFY(!t.Comm().portOpen());
 
@@ -225,7 +225,7 @@ void TestStartup::unloadLeavesAReadOnlyFileAlone() {
     QVERIFY(rig.start());
     const QString before = rig.readIni();
     QFile::setPermissions(rig.iniPath(), QFileDevice::ReadOwner);
-    rig.terminal->SendStr = QStringLiteral("changed");
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("changed"));
     rig.terminal->Form_Unload();
     QCOMPARE(rig.readIni(), before);
     QVERIFY(rig.dialogs.boxes.empty());
@@ -314,7 +314,7 @@ void TestStartup::unloadKeepsOwnerGroupAndMode() {
     if (::chown(name.constData(), 1234, 5678) != 0)
         QSKIP("files cannot be given to another owner here");
     QCOMPARE(::chmod(name.constData(), 0640), 0);
-    rig.terminal->SendStr = QStringLiteral("changed");
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("changed"));
     rig.terminal->Form_Unload();
     QCOMPARE(GetPrivateProfileString("Setting", "SendStr", "", 100, rig.iniPath()),
              QStringLiteral("changed"));
@@ -336,7 +336,7 @@ void TestStartup::unloadWritesThroughALink() {
     QVERIFY(QFile::rename(rig.iniPath(), target));
     QVERIFY(QFile::link(target, rig.iniPath()));
     QVERIFY(rig.make().Form_Load());
-    rig.terminal->SendStr = QStringLiteral("through the link");
+    SetSetting(*rig.terminal, &TerminalSettings::SendStr, QStringLiteral("through the link"));
     rig.terminal->Form_Unload();
     QVERIFY(QFileInfo(rig.iniPath()).isSymLink());
     QCOMPARE(QFileInfo(rig.iniPath()).symLinkTarget(), target);

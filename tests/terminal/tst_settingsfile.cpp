@@ -1,0 +1,114 @@
+#include "profile.h"
+#include "settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace Tarvelink;
+
+namespace {
+
+// What the folder saw: files closed after writing, and files renamed into it.
+struct FolderWrites {
+    int written = 0;
+    int renamed = 0;
+};
+
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~FolderWatch() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+
+    // The events so far; inotify has queued them by the time the write returns.
+    FolderWrites take() {
+        FolderWrites seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return seen;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                seen.written += (event->mask & IN_CLOSE_WRITE) != 0;
+                seen.renamed += (event->mask & IN_MOVED_TO) != 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void oneWriteWhateverTheKeyCount_data();
+    void oneWriteWhateverTheKeyCount();
+};
+
+void TestSettingsFile::oneWriteWhateverTheKeyCount_data() {
+    QTest::addColumn<int>("historyLines");
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("the six keys into a new file") << 0 << false;
+    QTest::newRow("the six keys over an old file") << 0 << true;
+    QTest::newRow("with a full send history") << 50 << true;
+}
+
+// Closing the window writes every section; each key written and synced on
+// its own made the close wait for the disk once per key.
+void TestSettingsFile::oneWriteWhateverTheKeyCount() {
+    QFETCH(int, historyLines);
+    QFETCH(bool, fileExists);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tarvelink.ini"));
+    if (fileExists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; kept\n[Setting]\nPort=3\n[Ports]\n1=loop://\n");
+    }
+    std::vector<ProfileSection> sections = {
+        {QStringLiteral("Setting"),
+         {{"Port", "1"},
+          {"BordRate", "9600,n,8,1"},
+          {"SendStr", "41"},
+          {"AutoClear", "0"},
+          {"ClearLines", "1000"},
+          {"LineBytes", "16"}}},
+        {QStringLiteral("History"), {{"Count", QString::number(historyLines)}}}};
+    for (int i = 1; i <= historyLines; ++i)
+        sections[1].keys.emplace_back(QString::number(i), QStringLiteral("line %1").arg(i));
+
+    FolderWatch watch(dir.path());
+    QVERIFY(watch.valid());
+    QVERIFY(WriteProfileSections(sections, path));
+    const FolderWrites seen = watch.take();
+    QCOMPARE(seen.written, 1);
+    QCOMPARE(seen.renamed, 1);
+
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "", 10, path), QStringLiteral("1"));
+    QCOMPARE(GetPrivateProfileString("History", QString::number(qMax(1, historyLines)), "<none>",
+                                     100, path),
+             historyLines ? QStringLiteral("line %1").arg(historyLines) : QStringLiteral("<none>"));
+    QCOMPARE(GetPrivateProfileString("Ports", "1", "", 100, path),
+             fileExists ? QStringLiteral("loop://") : QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"tarvelink.ini"});
+}
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
