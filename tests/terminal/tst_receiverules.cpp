@@ -1,3 +1,4 @@
+#include "memoryuse.h"
 #include "terminalrig.h"
 
 #include <QFile>
@@ -37,15 +38,6 @@ qsizetype HexBytes(const Lines &lines) {
     for (const QByteArray &line : lines)
         count += (line.size() - qsizetype(sizeof("Received: ")) + 2) / 3;
     return count;
-}
-
-qint64 ResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
 }
 
 } // namespace
@@ -141,7 +133,7 @@ void TestReceiveRules::floodStaysWithinTheLogBound() {
     qsizetype most = 0;
     QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
                      [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
-    const qint64 rssBefore = ResidentBytes();
+    const qint64 rssBefore = StatusKiB("VmRSS") * 1024;
     std::thread writer([&] { rig.writeFarEnd(data); });
     QTRY_VERIFY_WITH_TIMEOUT(received >= data.size(), 120000);
     writer.join();
@@ -149,14 +141,10 @@ void TestReceiveRules::floodStaysWithinTheLogBound() {
     QVERIFY2(most <= 4 * 1024 * 1024, qPrintable(QString::number(most)));
     const LogModel &log = rig.terminal->Log();
     QVERIFY(log.line(log.count() - 1).endsWith(data.right(1).toHex().toUpper()));
-    // AddressSanitizer keeps freed memory in quarantine; there the figure
-    // says nothing.
-#if !defined(__SANITIZE_ADDRESS__)
-    const qint64 growth = ResidentBytes() - rssBefore;
-    QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QString::number(growth)));
-#else
-    Q_UNUSED(rssBefore);
-#endif
+    if constexpr (ResidentSizeIsMeaningful) {
+        const qint64 growth = StatusKiB("VmRSS") * 1024 - rssBefore;
+        QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QString::number(growth)));
+    }
 }
 
 QTEST_MAIN(TestReceiveRules)

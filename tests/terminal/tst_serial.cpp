@@ -1,4 +1,5 @@
 #include "frmsetting.h"
+#include "memoryuse.h"
 #include "profile.h"
 #include "terminalrig.h"
 
@@ -39,15 +40,6 @@ QByteArray RandomBytes(qsizetype size) {
     QRandomGenerator generator(12345);
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
     return bytes;
-}
-
-qint64 ResidentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
 }
 
 // Counts in depth how many boxes are open at once.
@@ -241,7 +233,7 @@ void TestSerial::floodWhileSendingAndTransferring() {
     }
     rig.dialogs.openAnswers = {file};
     const QByteArray data = RandomBytes(50 * 1024 * 1024);
-    const qint64 rssBefore = ResidentBytes();
+    const qint64 rssBefore = StatusKiB("VmRSS") * 1024;
 
     std::atomic<bool> draining = true;
     std::thread farEndReader([&] {
@@ -275,15 +267,12 @@ void TestSerial::floodWhileSendingAndTransferring() {
     QVERIFY(rig.terminal->Log().count() > 50 * 1024 * 1024 / 16);
     QVERIFY(rig.dialogs.boxes.empty());
     QCOMPARE(rig.shell.clearMessagePanelCount, 1);
-    // Beyond the log itself nothing grows with the traffic. AddressSanitizer
-    // keeps freed memory in quarantine, so there the figure says nothing.
-#if !defined(__SANITIZE_ADDRESS__)
-    const qint64 growth = ResidentBytes() - rssBefore;
-    QVERIFY2(growth < rig.terminal->Log().storedBytes() + 48 * 1024 * 1024,
-             qPrintable(QString::number(growth)));
-#else
-    Q_UNUSED(rssBefore);
-#endif
+    // Beyond the log itself nothing grows with the traffic.
+    if constexpr (ResidentSizeIsMeaningful) {
+        const qint64 growth = StatusKiB("VmRSS") * 1024 - rssBefore;
+        QVERIFY2(growth < rig.terminal->Log().storedBytes() + 48 * 1024 * 1024,
+                 qPrintable(QString::number(growth)));
+    }
 }
 
 QTEST_MAIN(TestSerial)
