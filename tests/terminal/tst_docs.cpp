@@ -1,9 +1,13 @@
 #include "errors.h"
 #include "inibag.h"
+#include "macros.h"
 #include "numberled.h"
 #include "portlist.h"
 #include "portmap.h"
+#include "readoutsettings.h"
+#include "sendhistory.h"
 #include "terminalrig.h"
+#include "toolsettings.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -44,6 +48,15 @@ QStringList PreBlocks(const QString &html) {
     return blocks;
 }
 
+// The text saved as a settings file in dir, as a user saves an example.
+QString SaveExample(const QTemporaryDir &dir, const QString &text) {
+    const QString path = dir.filePath(QStringLiteral("example.ini"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return path;
+}
+
 } // namespace
 
 class TestDocs : public QObject {
@@ -52,6 +65,8 @@ private slots:
     void settingsExamplesWorkWhenCopied_data();
     void settingsExamplesWorkWhenCopied();
     void helpNamesEveryDeviceForm();
+    void readmeExampleHoldsEverySection();
+    void helpReadoutExampleReadsAsShown();
     void readmeBagRendersANumber();
 };
 
@@ -112,6 +127,63 @@ void TestDocs::helpNamesEveryDeviceForm() {
     for (const char *form : {"<code>loop://</code>", "<code>socket://HOST:PORT</code>",
                              "<code>rfc2217://HOST:PORT</code>"})
         QVERIFY2(page.contains(QString::fromLatin1(form)), form);
+}
+
+// The README's whole file shows every [Tools] key at its default, and the
+// sections of the Tools and Readout windows read back as they stand.
+void TestDocs::readmeExampleHoldsEverySection() {
+    const QString text = IndentedBlock(ReadSource("README.md"), "[Setting]");
+    QTemporaryDir dir;
+    const QString path = SaveExample(dir, text);
+    const ProfileSection defaults = ToolSettingsSection(ToolSettings{});
+    for (const auto &[key, value] : defaults.keys)
+        QVERIFY2(
+            text.contains(QLatin1Char('\n') + key + QLatin1Char('=') + value + QLatin1Char('\n')),
+            qPrintable(key));
+    QCOMPARE(ToolSettingsSection(ReadToolSettings(path)).keys, defaults.keys);
+
+    QCOMPARE(ReadHistory(path), (QStringList{QStringLiteral("AT"), QStringLiteral("AT+GMR")}));
+    const MacroSet macros = ReadMacros(path);
+    QCOMPARE(macros[0], (Macro{QStringLiteral("Reset"), QStringLiteral("ATZ")}));
+    QCOMPARE(macros[1], (Macro{DefaultMacroName(1), QStringLiteral("AT")}));
+    QCOMPARE(macros[7], (Macro{DefaultMacroName(7), QString()}));
+
+    const ReadoutSettings readout = ReadReadoutSettings(path);
+    QCOMPARE(readout.Geometry, QRect(700, 100, 760, 560));
+    QCOMPARE(readout.Span, ChartSpan::TenSeconds);
+    QCOMPARE(readout.AlarmColor, WinColor(255));
+    QCOMPARE(readout.Channels.size(), size_t(1));
+    const ChannelSpec &channel = readout.Channels.front();
+    QCOMPARE(channel.Name, QStringLiteral("Temperature"));
+    QCOMPARE(channel.Field, 1);
+    QVERIFY(channel.Key.isEmpty());
+    QCOMPARE(channel.Low, std::nullopt);
+    QCOMPARE(channel.High, std::optional<double>(30));
+    QCOMPARE(channel.OnColor, std::nullopt);
+}
+
+// Each value of the help's [Readout] example is read as its comment says:
+// a comment after a value would make the value unreadable.
+void TestDocs::helpReadoutExampleReadsAsShown() {
+    const QStringList pre = PreBlocks(ReadSource("resources/help/readout.html"));
+    const auto section = std::find_if(pre.begin(), pre.end(), [](const QString &block) {
+        return block.startsWith(QStringLiteral("[Readout]\n"));
+    });
+    QVERIFY(section != pre.end());
+    QTemporaryDir dir;
+    const ReadoutSettings s = ReadReadoutSettings(SaveExample(dir, *section));
+    QCOMPARE(s.Geometry, QRect(100, 80, 760, 560));
+    QCOMPARE(s.Span, ChartSpan::TenSeconds);
+    QCOMPARE(s.AlarmColor, WinColor(255));
+    QCOMPARE(s.Channels.size(), size_t(2));
+    QCOMPARE(s.Channels[0].Separator, FieldSeparator::Comma);
+    QCOMPARE(s.Channels[0].High, std::optional<double>(30));
+    QCOMPARE(s.Channels[0].Low, std::nullopt);
+    QCOMPARE(s.Channels[1].Key, QStringLiteral("hum"));
+    QCOMPARE(s.Channels[1].Unit, QStringLiteral("%"));
+    QCOMPARE(s.Channels[1].Decimals, 1);
+    QCOMPARE(s.Channels[1].Low, std::optional<double>(20));
+    QCOMPARE(s.Channels[1].High, std::optional<double>(80));
 }
 
 void TestDocs::readmeBagRendersANumber() {
