@@ -39,6 +39,20 @@ QString PageName(const HelpWindow *help) {
     return help->txtPage->source().fileName();
 }
 
+// Every link target on the page the browser shows, as written.
+QStringList LinkTargets(const QTextBrowser *browser) {
+    QStringList targets;
+    const QTextDocument *document = browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty() && !targets.contains(href))
+                targets << href;
+        }
+    }
+    return targets;
+}
+
 int HelpWindowCount() {
     int count = 0;
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -62,6 +76,7 @@ class TestHelp : public QObject {
 private slots:
     void f1ShowsTheContentsPage();
     void linksBackAndForward();
+    void everyPageIsReachedAndEveryLinkLeadsToAPage();
     void logMenuAndToolsWindowAreDescribed();
     void secondF1RaisesTheSameWindow();
     void linkOutOfThePagesGoesToTheBrowser();
@@ -110,6 +125,35 @@ void TestHelp::linksBackAndForward() {
         QCOMPARE(PageName(help), QString::fromLatin1(page));
     }
     QVERIFY(rig.dialogs.urls.empty());
+}
+
+// Followed from the contents page, the links reach every compiled-in page,
+// and none leads to a page that is not there or to the browser.
+void TestHelp::everyPageIsReachedAndEveryLinkLeadsToAPage() {
+    RecordingDialogs dialogs;
+    HelpWindow help(dialogs);
+    QStringList pages;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/help")).entryInfoList({"*.html"}))
+        pages << file.fileName();
+    QVERIFY(pages.contains(QStringLiteral("index.html")));
+    QStringList reached{HelpContentsUrl().fileName()};
+    for (int i = 0; i < reached.size(); ++i) {
+        const QUrl url = HelpContentsUrl().resolved(QUrl(reached[i]));
+        help.txtPage->setSource(url);
+        QVERIFY2(!help.txtPage->documentTitle().isEmpty(), qPrintable(reached[i]));
+        for (const QString &href : LinkTargets(help.txtPage)) {
+            const QUrl target = url.resolved(QUrl(href));
+            QVERIFY2(target.scheme() == url.scheme(), qPrintable(reached[i] + ": " + href));
+            const QString name = target.fileName();
+            QVERIFY2(pages.contains(name), qPrintable(reached[i] + ": " + href));
+            if (!reached.contains(name))
+                reached << name;
+        }
+    }
+    reached.sort();
+    pages.sort();
+    QCOMPARE(reached, pages);
+    QVERIFY(dialogs.urls.empty());
 }
 
 // The help names what the program has: every command of the log's menu
