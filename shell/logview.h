@@ -5,8 +5,9 @@
 namespace Tarvelink {
 
 // The traffic log's view: one line per row in a fixed-pitch font, read-only,
-// one contiguous selection; appending neither selects nor scrolls. Rows all have one
-// height, so appending and scrolling cost the same with ten lines or millions.
+// one contiguous selection; appending never selects, and scrolls only while
+// Follow New Data keeps the end in view. Rows all have one height, so
+// appending and scrolling cost the same with ten lines or millions.
 class LogView : public UniformListView {
     Q_OBJECT
 public:
