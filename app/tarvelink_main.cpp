@@ -4,6 +4,7 @@
 #include "qtdialogs.h"
 #include "terminal.h"
 #include "version.h"
+#include "windowimages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -57,6 +58,7 @@ int main(int argc, char *argv[]) {
         std::fputs(line.constData(), stderr);
         return 1;
     }
+    Tarvelink::SendWindowImagesOverTheConnection();
     QApplication app(argc, argv);
     NameTheApplication();
     const Options options = ReadCommandLine(app);

@@ -26,6 +26,7 @@
 #include "recordingdialogs.h"
 #include "terminal.h"
 #include "uniformlistview.h"
+#include "windowimages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -657,6 +658,7 @@ int main(int argc, char **argv) {
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    SendWindowImagesOverTheConnection();
     QApplication app(argc, argv);
     const qint64 total = mebibytes * qint64(MiB);
     const double mib = double(mebibytes);
