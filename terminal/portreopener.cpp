@@ -21,11 +21,11 @@ void PortReopener::MSComm1_DeviceLost() {
         return;
     const QString device = m_terminal.Comm().deviceText();
     try {
-        const DeviceSpec spec = ParseDeviceSpec(device);
-        if (spec.kind != DeviceSpec::Kind::Path)
+        const DeviceSpec form = ParseDeviceSpec(device);
+        if (form.kind != DeviceSpec::Kind::Path)
             return;
         m_deviceText = device;
-        m_watcher.watch(spec.path);
+        m_watcher.watch(form.path);
     } catch (const Error &) {
         return;
     }
