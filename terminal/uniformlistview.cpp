@@ -256,9 +256,8 @@ void UniformListView::setSelection(const QRect &rect, QItemSelectionModel::Selec
     selectionModel()->select(selection, command);
 }
 
-// A click on the empty area below the last row, or a Ctrl+click on the
-// selected row of a single-selection list, leaves the selection as it is, as
-// a list box does.
+// A click on the empty area below the last row, or a Ctrl+click on a
+// selected row, leaves the selection as it is, as a list box does.
 QItemSelectionModel::SelectionFlags UniformListView::selectionCommand(const QModelIndex &index,
                                                                       const QEvent *event) const {
     if (event &&
@@ -308,8 +307,8 @@ void UniformListView::updateScrollBars() {
     vertical->setRange(0, qMax(0, rows - visible));
     if (following)
         vertical->setValue(vertical->maximum());
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setPageStep(visible);
+    vertical->setSingleStep(1);
+    vertical->setPageStep(visible);
     horizontalScrollBar()->setRange(0, qMax(0, m_widestPixels - viewport()->width()));
     horizontalScrollBar()->setSingleStep(qMax(1, int(m_cellWidth)));
     horizontalScrollBar()->setPageStep(viewport()->width());
