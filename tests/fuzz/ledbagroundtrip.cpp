@@ -1,7 +1,7 @@
 #include "inibag.h"
 #include "numberled.h"
+#include "quietapplication.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QMetaProperty>
@@ -51,17 +51,8 @@ void Write(const QString &path, const QByteArray &content) {
 // Whatever a bag of any bytes loads, saving it and loading the saved bag
 // gives the same control.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_ledbagroundtrip";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt's warnings about damaged fonts and pictures would only slow the runs.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        return new QApplication(argc, argv);
-    }();
+    StartQuietApplication("fuzz_ledbagroundtrip");
     static QTemporaryDir dir;
-    Q_UNUSED(app);
     const QString input = dir.filePath(QStringLiteral("input.ini"));
     const QString saved = dir.filePath(QStringLiteral("saved.ini"));
     Write(input,
