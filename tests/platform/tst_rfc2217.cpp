@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "loopbackserver.h"
 #include "mscomm.h"
 #include "telnet.h"
 
@@ -9,11 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Tarvelink;
@@ -85,33 +82,16 @@ struct ScriptStep {
     QByteArray answer;
 };
 
-// A server on its own thread, since the client reads the answers to its
-// opening without running the event loop. It plays its script, then keeps
-// the connection until the client leaves, or closes it when told to.
+// A server that plays its script, then keeps the connection until the client
+// leaves, or closes it when told to.
 class ScriptedServer {
 public:
-    ScriptedServer(QList<ScriptStep> steps, bool closeAtEnd) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, steps, closeAtEnd] { serve(steps, closeAtEnd); });
-    }
-    ~ScriptedServer() {
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
-    }
-    ScriptedServer(const ScriptedServer &) = delete;
-    ScriptedServer &operator=(const ScriptedServer &) = delete;
+    ScriptedServer(QList<ScriptStep> steps, bool closeAtEnd)
+        : m_server([steps = std::move(steps), closeAtEnd](int peer) {
+              Serve(peer, steps, closeAtEnd);
+          }) {}
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_server.port(); }
 
 private:
     static bool Readable(int fd) {
@@ -119,10 +99,7 @@ private:
         return ::poll(&p, 1, 10000) > 0;
     }
 
-    void serve(const QList<ScriptStep> &steps, bool closeAtEnd) {
-        if (!Readable(m_listener))
-            return;
-        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    static void Serve(int peer, const QList<ScriptStep> &steps, bool closeAtEnd) {
         QByteArray heard;
         char buffer[4096];
         bool open = true;
@@ -137,12 +114,9 @@ private:
         }
         while (open && !closeAtEnd)
             open = Readable(peer) && ::read(peer, buffer, sizeof buffer) > 0;
-        ::close(peer);
     }
 
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
+    LoopbackServer m_server;
 };
 
 } // namespace
