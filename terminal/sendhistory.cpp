@@ -2,6 +2,8 @@
 
 #include "profile.h"
 
+#include <climits>
+
 namespace Tarvelink {
 
 namespace {
@@ -58,13 +60,11 @@ QString UnquoteValue(const QString &value) {
 }
 
 QStringList ReadHistory(const QString &path) {
-    bool ok = false;
-    const int count =
-        GetPrivateProfileString(Section, QStringLiteral("Count"), QString(), 16, path).toInt(&ok);
+    const ProfileSectionReader r(Section, path);
+    const int count = r.number(QStringLiteral("Count"), 16, 0, INT_MIN, INT_MAX);
     QStringList lines;
-    for (int key = 1; ok && key <= qMin(count, SendHistory::MaxLines); ++key) {
-        const QString value = UnquoteValue(GetPrivateProfileString(
-            Section, QString::number(key), QString(), ValueBufferSize, path));
+    for (int key = 1; key <= qMin(count, SendHistory::MaxLines); ++key) {
+        const QString value = UnquoteValue(r.text(QString::number(key), ValueBufferSize));
         if (!value.isEmpty())
             lines.append(value);
     }
