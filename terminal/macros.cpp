@@ -1,7 +1,6 @@
 #include "macros.h"
 
 #include "profile.h"
-#include "sendhistory.h"
 
 namespace Tarvelink {
 

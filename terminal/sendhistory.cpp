@@ -49,16 +49,6 @@ void SendHistory::setLines(QStringList lines) {
     m_at = -1;
 }
 
-QString QuoteValue(const QString &value) {
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
-QString UnquoteValue(const QString &value) {
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-        return value.mid(1, value.size() - 2);
-    return value;
-}
-
 QStringList ReadHistory(const QString &path) {
     const ProfileSectionReader r(Section, path);
     const int count = r.number(QStringLiteral("Count"), 16, 0, INT_MIN, INT_MAX);
