@@ -4,6 +4,7 @@
 #include "portmap.h"
 #include "profile.h"
 #include "terminal.h"
+#include "timestamp.h"
 
 #include <climits>
 
@@ -16,7 +17,9 @@ const QString WindowSectionName = QStringLiteral("ToolsWindow");
 } // namespace
 
 QByteArray CaptureTimeStamp(QTime time) {
-    return time.toString(QStringLiteral("hh:mm:ss.zzz ")).toLatin1();
+    QByteArray stamp(TimestampSize, Qt::Uninitialized);
+    WriteTimestamp(stamp.data(), quint32(time.msecsSinceStartOfDay()));
+    return stamp;
 }
 
 TerminalTools::TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
