@@ -39,11 +39,9 @@ private:
     int &m_depth;
 };
 
-} // namespace
-
-namespace {
 // How often a full buffer raises OnComm again.
 constexpr int FullBufferNoticeMs = 100;
+
 } // namespace
 
 MSComm::MSComm(QString portMapPath, QObject *parent)
@@ -53,7 +51,7 @@ MSComm::MSComm(QString portMapPath, QObject *parent)
     connect(&m_breakTimer, &QTimer::timeout, this, &MSComm::endBreak);
     m_fullBuffer.setInterval(FullBufferNoticeMs);
     connect(&m_fullBuffer, &QTimer::timeout, this, [this] {
-        if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit)
+        if (bufferFull())
             forwardReceived();
         else
             m_fullBuffer.stop();
@@ -195,8 +193,12 @@ void MSComm::forwardReceived() {
     releaseRetired();
 }
 
+bool MSComm::bufferFull() const {
+    return m_backend && m_backend->bytesWaiting() >= m_inBufferLimit;
+}
+
 void MSComm::watchFullBuffer() {
-    if (m_backend && m_backend->bytesWaiting() >= m_inBufferLimit) {
+    if (bufferFull()) {
         if (!m_fullBuffer.isActive())
             m_fullBuffer.start();
     } else {

@@ -97,6 +97,7 @@ private:
     void handleBackendLost(const QString &description);
     void dropBackend();
     void releaseRetired();
+    bool bufferFull() const;
     void watchFullBuffer();
 
     // A backend closed while one of its own signals is being handled (a

@@ -178,6 +178,20 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
     return ProfileStringIn(content ? *content : QString(), section, key, defaultValue, bufferSize);
 }
 
+ProfileSectionReader::ProfileSectionReader(const QString &section, const QString &path)
+    : m_section(section), m_content(ReadFile(path).value_or(QString())) {}
+
+QString ProfileSectionReader::text(const QString &key, int bufferSize) const {
+    return ProfileStringIn(m_content, m_section, key, QString(), bufferSize);
+}
+
+int ProfileSectionReader::number(const QString &key, int bufferSize, int fallback, int low,
+                                 int high) const {
+    bool ok = false;
+    const int value = text(key, bufferSize).toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+}
+
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &path) {
     return bool(ReplaceFile(path, MaxProfileFileSize, [&](const std::optional<QByteArray> &old) {

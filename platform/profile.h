@@ -27,6 +27,20 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &path);
 
+// One section of a settings file, read from disk once for all its keys.
+class ProfileSectionReader {
+public:
+    ProfileSectionReader(const QString &section, const QString &path);
+    // As GetPrivateProfileString with an empty default.
+    QString text(const QString &key, int bufferSize) const;
+    // The value as a whole number from low to high; fallback for any other.
+    int number(const QString &key, int bufferSize, int fallback, int low, int high) const;
+
+private:
+    QString m_section;
+    QString m_content;
+};
+
 // The same two on a file's decoded content.
 QString ProfileStringIn(const QString &content, const QString &section, const QString &key,
                         const QString &defaultValue, int bufferSize);

@@ -13,6 +13,7 @@ namespace {
 
 const QString Section = QStringLiteral("Readout");
 constexpr int MaxChannels = 64;
+constexpr int ValueBufferSize = 256;
 
 constexpr std::array<std::pair<FieldSeparator, const char *>, 4> SeparatorNames{{
     {FieldSeparator::Comma, "Comma"},
@@ -23,15 +24,11 @@ constexpr std::array<std::pair<FieldSeparator, const char *>, 4> SeparatorNames{
 
 class Reader {
 public:
-    explicit Reader(const QString &path) : m_path(path) {}
+    explicit Reader(const QString &path) : m_section(Section, path) {}
 
-    QString text(const QString &key) const {
-        return GetPrivateProfileString(Section, key, QString(), 256, m_path);
-    }
+    QString text(const QString &key) const { return m_section.text(key, ValueBufferSize); }
     int number(const QString &key, int fallback, int low, int high) const {
-        bool ok = false;
-        const int value = text(key).toInt(&ok);
-        return ok && value >= low && value <= high ? value : fallback;
+        return m_section.number(key, ValueBufferSize, fallback, low, high);
     }
     std::optional<double> real(const QString &key) const {
         bool ok = false;
@@ -45,7 +42,7 @@ public:
     }
 
 private:
-    QString m_path;
+    ProfileSectionReader m_section;
 };
 
 QString Indexed(const char *key, int i) {

@@ -16,12 +16,12 @@ QString NearestExistingFolder(const QString &path) {
     return folder;
 }
 
+DeviceWatcher::DeviceWatcher() {
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DeviceWatcher::notice);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DeviceWatcher::notice);
+}
+
 void DeviceWatcher::watch(const QString &path) {
-    if (!m_connected) {
-        m_connected = true;
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DeviceWatcher::notice);
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DeviceWatcher::notice);
-    }
     m_path = path;
     rewatch();
 }

@@ -16,6 +16,7 @@ QString NearestExistingFolder(const QString &path);
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
+    DeviceWatcher();
     void watch(const QString &path);
     void stop();
     bool watching() const { return !m_path.isEmpty(); }
@@ -31,7 +32,6 @@ private:
 
     QString m_path;
     QFileSystemWatcher m_watcher;
-    bool m_connected = false;
 };
 
 } // namespace Tarvelink

@@ -169,17 +169,7 @@ void LogModel::setTimestamps(bool on) {
 }
 
 QString LogModel::text(int index) const {
-    const QByteArrayView bytes = line(index);
-    if (!m_timestamps)
-        return DisplayText(bytes);
-    QString shown(TimestampSize + bytes.size(), Qt::Uninitialized);
-    QChar *out = shown.data();
-    char stamp[TimestampSize];
-    WriteTimestamp(stamp, time(index));
-    for (const char c : stamp)
-        *out++ = QLatin1Char(c);
-    WriteShown(out, bytes);
-    return shown;
+    return text(index, index);
 }
 
 qsizetype LogModel::displayLength(int index) const {

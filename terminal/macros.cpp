@@ -1,7 +1,6 @@
 #include "macros.h"
 
 #include "profile.h"
-#include "sendhistory.h"
 
 namespace Tarvelink {
 
@@ -10,8 +9,8 @@ namespace {
 const QString Section = QStringLiteral("Macros");
 constexpr int ValueBufferSize = 4096;
 
-QString Read(const QString &key, const QString &path) {
-    return UnquoteValue(GetPrivateProfileString(Section, key, QString(), ValueBufferSize, path));
+QString Read(const ProfileSectionReader &r, const QString &key) {
+    return UnquoteValue(r.text(key, ValueBufferSize));
 }
 
 } // namespace
@@ -21,11 +20,12 @@ QString DefaultMacroName(int index) {
 }
 
 MacroSet ReadMacros(const QString &path) {
+    const ProfileSectionReader r(Section, path);
     MacroSet macros;
     for (int i = 0; i < MacroCount; ++i) {
         const QString n = QString::number(i + 1);
-        macros[size_t(i)].name = Read(QStringLiteral("Name") + n, path);
-        macros[size_t(i)].text = Read(QStringLiteral("Text") + n, path);
+        macros[size_t(i)].name = Read(r, QStringLiteral("Name") + n);
+        macros[size_t(i)].text = Read(r, QStringLiteral("Text") + n);
         if (macros[size_t(i)].name.isEmpty())
             macros[size_t(i)].name = DefaultMacroName(i);
     }

@@ -2,6 +2,8 @@
 
 #include "profile.h"
 
+#include <climits>
+
 namespace Tarvelink {
 
 namespace {
@@ -47,24 +49,12 @@ void SendHistory::setLines(QStringList lines) {
     m_at = -1;
 }
 
-QString QuoteValue(const QString &value) {
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
-QString UnquoteValue(const QString &value) {
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-        return value.mid(1, value.size() - 2);
-    return value;
-}
-
 QStringList ReadHistory(const QString &path) {
-    bool ok = false;
-    const int count =
-        GetPrivateProfileString(Section, QStringLiteral("Count"), QString(), 16, path).toInt(&ok);
+    const ProfileSectionReader r(Section, path);
+    const int count = r.number(QStringLiteral("Count"), 16, 0, INT_MIN, INT_MAX);
     QStringList lines;
-    for (int key = 1; ok && key <= qMin(count, SendHistory::MaxLines); ++key) {
-        const QString value = UnquoteValue(GetPrivateProfileString(
-            Section, QString::number(key), QString(), ValueBufferSize, path));
+    for (int key = 1; key <= qMin(count, SendHistory::MaxLines); ++key) {
+        const QString value = UnquoteValue(r.text(QString::number(key), ValueBufferSize));
         if (!value.isEmpty())
             lines.append(value);
     }

@@ -34,8 +34,4 @@ private:
 QStringList ReadHistory(const QString &path);
 ProfileSection HistorySection(const QStringList &lines);
 
-// A value written by QuoteValue comes back unchanged from UnquoteValue.
-QString QuoteValue(const QString &value);
-QString UnquoteValue(const QString &value);
-
 } // namespace Tarvelink

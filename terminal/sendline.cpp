@@ -8,6 +8,18 @@
 
 namespace Tarvelink {
 
+std::optional<quint8> ReadSendByte(const QString &piece, bool hex) {
+    const double value = ReadLeadingNumber(hex ? QStringLiteral("&H") + piece : piece);
+    if (value > 255)
+        return std::nullopt;
+    return ToByte(value);
+}
+
+QString SendByteTooLarge(bool hex) {
+    return hex ? QStringLiteral("Warning:Sending byte can't exceed FF!")
+               : QStringLiteral("Warning:Sending byte can't exceed 255!");
+}
+
 QByteArray LineEndingBytes(LineEnding ending) {
     switch (ending) {
     case LineEnding::None:
@@ -29,10 +41,10 @@ SendLineBytes ParseSendLine(const QString &text, SendLineMode mode, LineEnding e
     SendLineBytes result;
     try {
         for (const QString &piece : text.split(separators, Qt::SkipEmptyParts)) {
-            const double value = ReadLeadingNumber(QStringLiteral("&H") + piece);
-            if (value > 255)
-                return {QByteArray(), QStringLiteral("Warning:Sending byte can't exceed FF!"), {}};
-            result.bytes.append(char(ToByte(value)));
+            const std::optional<quint8> byte = ReadSendByte(piece, true);
+            if (!byte)
+                return {QByteArray(), SendByteTooLarge(true), {}};
+            result.bytes.append(char(*byte));
         }
     } catch (const Error &error) {
         return {QByteArray(), QString(), error.description()};

@@ -4,8 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace Tarvelink {
+
+// One piece of a send list as a byte, read as a hex or a decimal number;
+// nothing when it is above 255. Raises Error for what is no number at all.
+std::optional<quint8> ReadSendByte(const QString &piece, bool hex);
+// The warning for a piece above 255, shown with the error icon.
+QString SendByteTooLarge(bool hex);
 
 // What one line typed in the Tools window sends, or why it sends nothing.
 struct SendLineBytes {

@@ -32,4 +32,14 @@ FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, cons
     });
 }
 
+QString QuoteValue(const QString &value) {
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+QString UnquoteValue(const QString &value) {
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace Tarvelink

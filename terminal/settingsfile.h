@@ -27,4 +27,10 @@ struct ProfileSection {
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
+// A value in quotes keeps blanks at either end through the trimming of
+// profile values; one written by QuoteValue comes back unchanged from
+// UnquoteValue.
+QString QuoteValue(const QString &value);
+QString UnquoteValue(const QString &value);
+
 } // namespace Tarvelink

@@ -389,14 +389,12 @@ QString Terminal::NextToken(const QString &text, const QString &delimiter) {
 }
 
 bool Terminal::ReadSendValue(const QString &piece, bool hex, quint8 &byte) {
-    const double value = ReadLeadingNumber(hex ? QStringLiteral("&H") + piece : piece);
-    if (value > 255) {
-        ShowNotice(hex ? QStringLiteral("Warning:Sending byte can't exceed FF!")
-                       : QStringLiteral("Warning:Sending byte can't exceed 255!"),
-                   QStringLiteral("Warning"), MsgIcon::Error);
+    const std::optional<quint8> value = ReadSendByte(piece, hex);
+    if (!value) {
+        ShowNotice(SendByteTooLarge(hex), QStringLiteral("Warning"), MsgIcon::Error);
         return false;
     }
-    byte = ToByte(value);
+    byte = *value;
     return true;
 }
 

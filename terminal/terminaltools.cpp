@@ -4,6 +4,9 @@
 #include "portmap.h"
 #include "profile.h"
 #include "terminal.h"
+#include "timestamp.h"
+
+#include <climits>
 
 namespace Tarvelink {
 
@@ -11,17 +14,12 @@ namespace {
 
 const QString WindowSectionName = QStringLiteral("ToolsWindow");
 
-int ReadWindowKey(const QString &key, const QString &path) {
-    bool ok = false;
-    const int value =
-        GetPrivateProfileString(WindowSectionName, key, QString(), 16, path).toInt(&ok);
-    return ok ? value : -1;
-}
-
 } // namespace
 
 QByteArray CaptureTimeStamp(QTime time) {
-    return time.toString(QStringLiteral("hh:mm:ss.zzz ")).toLatin1();
+    QByteArray stamp(TimestampSize, Qt::Uninitialized);
+    WriteTimestamp(stamp.data(), quint32(time.msecsSinceStartOfDay()));
+    return stamp;
 }
 
 TerminalTools::TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
@@ -46,10 +44,12 @@ void TerminalTools::Load() {
     const QString path = m_terminal.settingsPath();
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
-    const QRect place(ReadWindowKey(QStringLiteral("Left"), path),
-                      ReadWindowKey(QStringLiteral("Top"), path),
-                      ReadWindowKey(QStringLiteral("Width"), path),
-                      ReadWindowKey(QStringLiteral("Height"), path));
+    const ProfileSectionReader window(WindowSectionName, path);
+    const auto key = [&](const QString &name) {
+        return window.number(name, 16, -1, INT_MIN, INT_MAX);
+    };
+    const QRect place(key(QStringLiteral("Left")), key(QStringLiteral("Top")),
+                      key(QStringLiteral("Width")), key(QStringLiteral("Height")));
     if (place.width() > 0 && place.height() > 0)
         WindowGeometry = place;
 }

@@ -30,14 +30,12 @@ constexpr NameTable<LineEnding, 4> LineEndNames{{
     {LineEnding::CRLF, "CRLF"},
 }};
 
-QString Read(const QString &key, const QString &path) {
-    return GetPrivateProfileString(Section, key, QString(), 64, path);
-}
+constexpr int ValueBufferSize = 64;
 
 template <typename Enum, std::size_t N>
-Enum ReadName(const QString &key, const NameTable<Enum, N> &names, Enum fallback,
-              const QString &path) {
-    const QString text = Read(key, path);
+Enum ReadName(const ProfileSectionReader &r, const QString &key, const NameTable<Enum, N> &names,
+              Enum fallback) {
+    const QString text = r.text(key, ValueBufferSize);
     for (const auto &[value, name] : names) {
         if (text.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
             return value;
@@ -54,14 +52,12 @@ QString NameOf(Enum value, const NameTable<Enum, N> &names) {
     return QString();
 }
 
-int ReadInt(const QString &key, int fallback, int low, int high, const QString &path) {
-    bool ok = false;
-    const int value = Read(key, path).toInt(&ok);
-    return ok && value >= low && value <= high ? value : fallback;
+int ReadInt(const ProfileSectionReader &r, const QString &key, int fallback, int low, int high) {
+    return r.number(key, ValueBufferSize, fallback, low, high);
 }
 
-bool ReadBool(const QString &key, bool fallback, const QString &path) {
-    return ReadInt(key, fallback ? 1 : 0, 0, 1, path) == 1;
+bool ReadBool(const ProfileSectionReader &r, const QString &key, bool fallback) {
+    return ReadInt(r, key, fallback ? 1 : 0, 0, 1) == 1;
 }
 
 QString Flag(bool on) {
@@ -71,18 +67,19 @@ QString Flag(bool on) {
 } // namespace
 
 ToolSettings ReadToolSettings(const QString &path) {
+    const ProfileSectionReader r(Section, path);
     const ToolSettings defaults;
     ToolSettings s;
-    s.Follow = ReadBool(QStringLiteral("Follow"), defaults.Follow, path);
-    s.Timestamps = ReadBool(QStringLiteral("Timestamps"), defaults.Timestamps, path);
-    s.LineBreak = ReadName(QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak, path);
-    s.GapMs = ReadInt(QStringLiteral("GapMs"), defaults.GapMs, 1, 60000, path);
-    s.SendMode = ReadName(QStringLiteral("SendMode"), SendModeNames, defaults.SendMode, path);
-    s.LineEnd = ReadName(QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd, path);
-    s.Reopen = ReadBool(QStringLiteral("Reopen"), defaults.Reopen, path);
-    s.LogLimitMB = ReadInt(QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20, path);
+    s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
+    s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
+    s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
+    s.GapMs = ReadInt(r, QStringLiteral("GapMs"), defaults.GapMs, 1, 60000);
+    s.SendMode = ReadName(r, QStringLiteral("SendMode"), SendModeNames, defaults.SendMode);
+    s.LineEnd = ReadName(r, QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd);
+    s.Reopen = ReadBool(r, QStringLiteral("Reopen"), defaults.Reopen);
+    s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
     s.InBufferLimit =
-        ReadInt(QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30, path);
+        ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
     return s;
 }
 

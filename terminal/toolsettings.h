@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mscomm.h"
 #include "settingsfile.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct ToolSettings {
     bool Reopen = true;
     int LogLimitMB = 1024;
     // Bytes the serial control holds unread before it stops reading.
-    int InBufferLimit = 4 * 1024 * 1024;
+    int InBufferLimit = int(DefaultInBufferLimit);
 };
 
 // Missing, empty or unknown values read as their defaults.
