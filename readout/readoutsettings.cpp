@@ -105,13 +105,8 @@ ReadoutSettings ReadReadoutSettings(const QString &path) {
 
 ProfileSection ReadoutSettingsSection(const ReadoutSettings &s) {
     ProfileSection section{Section, {}};
+    AddPlaceKeys(section, s.Geometry);
     auto &keys = section.keys;
-    if (!s.Geometry.isEmpty()) {
-        keys.emplace_back(QStringLiteral("Left"), QString::number(s.Geometry.left()));
-        keys.emplace_back(QStringLiteral("Top"), QString::number(s.Geometry.top()));
-        keys.emplace_back(QStringLiteral("Width"), QString::number(s.Geometry.width()));
-        keys.emplace_back(QStringLiteral("Height"), QString::number(s.Geometry.height()));
-    }
     keys.emplace_back(QStringLiteral("Span"), QString::number(SpanMs(s.Span) / 1000));
     keys.emplace_back(QStringLiteral("AlarmColor"), QString::number(s.AlarmColor));
     const int count = qMin(int(s.Channels.size()), MaxChannels);

@@ -254,31 +254,23 @@ void ToolsWindow::ShowMacros() {
 }
 
 void ToolsWindow::chkDTR_Click() {
-    try {
-        m_tools.terminal().Comm().setDTREnable(chkDTR->isChecked());
-    } catch (const Error &error) {
-        Report(error.description());
-    }
+    UsePort([this](MSComm &comm) { comm.setDTREnable(chkDTR->isChecked()); });
 }
 
 void ToolsWindow::chkRTS_Click() {
-    try {
-        m_tools.terminal().Comm().setRTSEnable(chkRTS->isChecked());
-    } catch (const Error &error) {
-        Report(error.description());
-    }
+    UsePort([this](MSComm &comm) { comm.setRTSEnable(chkRTS->isChecked()); });
 }
 
 void ToolsWindow::cmdBreak_Click() {
-    try {
-        m_tools.terminal().Comm().sendBreak();
-    } catch (const Error &error) {
-        Report(error.description());
-    }
+    UsePort([](MSComm &comm) { comm.sendBreak(); });
 }
 
-void ToolsWindow::Report(const QString &text) {
-    m_dialogs.MessageBox(this, text, QString(), MsgIcon::Error);
+void ToolsWindow::UsePort(const std::function<void(MSComm &)> &command) {
+    try {
+        command(m_tools.terminal().Comm());
+    } catch (const Error &error) {
+        m_dialogs.MessageBox(this, error.description(), QString(), MsgIcon::Error);
+    }
 }
 
 void ToolsWindow::cmdCapture_Click() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,7 @@ class QPushButton;
 
 namespace Tarvelink {
 
+class MSComm;
 class TerminalTools;
 
 // Where the Tools window first opens: right of the main window's frame, else
@@ -75,7 +77,7 @@ private:
     void ShowMacros();
     void RememberPlace();
     // Raised by a control line the port refused.
-    void Report(const QString &text);
+    void UsePort(const std::function<void(MSComm &)> &command);
 
     TerminalTools &m_tools;
     Dialogs &m_dialogs;

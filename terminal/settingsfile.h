@@ -2,6 +2,7 @@
 
 #include "filereplace.h"
 
+#include <QRect>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ struct ProfileSection {
     QString name;
     std::vector<std::pair<QString, QString>> keys;
 };
+
+// A window's place as its section's Left, Top, Width and Height keys; an
+// empty place writes none.
+void AddPlaceKeys(ProfileSection &section, const QRect &place);
 
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);

@@ -55,13 +55,9 @@ void TerminalTools::Load() {
 }
 
 ProfileSection TerminalTools::WindowSection() const {
-    if (WindowGeometry.isEmpty())
-        return {WindowSectionName, {}};
-    return {WindowSectionName,
-            {{QStringLiteral("Left"), QString::number(WindowGeometry.left())},
-             {QStringLiteral("Top"), QString::number(WindowGeometry.top())},
-             {QStringLiteral("Width"), QString::number(WindowGeometry.width())},
-             {QStringLiteral("Height"), QString::number(WindowGeometry.height())}}};
+    ProfileSection section{WindowSectionName, {}};
+    AddPlaceKeys(section, WindowGeometry);
+    return section;
 }
 
 void TerminalTools::SetMacro(int index, const Macro &macro) {
