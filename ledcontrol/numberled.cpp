@@ -79,6 +79,8 @@ NumberLED::NumberLED(QWidget *parent) : QWidget(parent) {
     m_surface.setForeColor(SurfaceColorWhenCreated);
     m_surface.setFillColor(SurfaceColorWhenCreated);
     m_surface.setBackColor(SystemColor(COLOR_MENUTEXT));
+    // Until the first redraw the surface is its background colour alone.
+    m_surface.Clear();
     m_surface.setRefreshHandler([this] { update(); });
     m_timFlash.setInterval(FlashIntervalWhenCreated);
     m_timClock.setInterval(ClockInterval);
@@ -668,7 +670,16 @@ const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
          [](NumberLED &led, const QVariant &value) { led.QWidget::setEnabled(value.toBool()); }},
         field("Mode", &LedProperties::Mode),
         field("TimePatten", &LedProperties::TimePatten),
-        field("DecimalNum", &LedProperties::DecimalNum),
+        // More decimals than a row can have cells would be cut to the row's
+        // length and show a wrong first digit: refused like a value that
+        // does not convert.
+        {QStringLiteral("DecimalNum"), Bag(defaults.DecimalNum),
+         [](const NumberLED &led) { return Bag(led.m_props.DecimalNum); },
+         [](NumberLED &led, const QVariant &value) {
+             const qint32 count = value.value<qint32>();
+             if (count <= MaxCellCount)
+                 led.m_props.DecimalNum = count;
+         }},
         // A negative count cannot be laid out and an absurd one would exhaust
         // the memory: such a count is refused like a value that does not convert.
         {QStringLiteral("LEDBitNum"), Bag(defaults.LEDBitNum),
