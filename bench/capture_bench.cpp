@@ -5,11 +5,11 @@
 //   capture_bench [MEGABYTES]
 
 #include "benchsupport.h"
-#include "fakeshellview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
-#include "terminaltools.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "terminal/workbench.h"
+#include "tests/support/ptypair.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -42,7 +42,7 @@ Run Push(qint64 total, bool capture) {
     settings.AutoClear = 1;
     settings.ClearLines = 1000;
     terminal.UseSettings(settings);
-    TerminalTools tools(terminal, dialogs, nullptr);
+    Workbench tools(terminal, dialogs, nullptr);
     tools.Load();
     const QString path = dir.filePath(QStringLiteral("cap.bin"));
     if (capture)

@@ -5,8 +5,8 @@
 //   logtools_bench [LINES]
 
 #include "benchsupport.h"
-#include "logmodel.h"
-#include "logsearch.h"
+#include "log/logmodel.h"
+#include "log/logsearch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

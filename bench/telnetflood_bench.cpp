@@ -9,8 +9,8 @@
 //   telnetflood_bench [SECONDS]      (default: 60 per server)
 
 #include "benchsupport.h"
-#include "errors.h"
-#include "mscomm.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macros.h"
+#include "terminal/macros.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "errors.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "memorybag.h"
-#include "numberled.h"
+#include "platform/core/errors.h"
 
 #include <QApplication>
 #include <QMetaProperty>

@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "mscomm.h"
-#include "ptypair.h"
-#include "ttyline.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ttyline.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "clientarea.h"
 #include "formrig.h"
-#include "frmmacro.h"
-#include "logmodel.h"
-#include "logview.h"
-#include "ptypair.h"
-#include "toolswindow.h"
+#include "log/logmodel.h"
+#include "shell/clientarea.h"
+#include "shell/frmmacro.h"
+#include "shell/logview.h"
+#include "shell/toolswindow.h"
+#include "tests/support/ptypair.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "memoryuse.h"
 #include "terminalrig.h"
+#include "tests/support/memoryuse.h"
 
 #include <QFile>
 #include <QTemporaryDir>
