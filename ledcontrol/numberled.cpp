@@ -1,10 +1,10 @@
 #include "numberled.h"
 
-#include "ansi.h"
 #include "digitrow.h"
 #include "displaytext.h"
 #include "ignorefailure.h"
 #include "ledevents.h"
+#include "platform/core/ansi.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "numberled.h"
 
-#include "errors.h"
 #include "ignorefailure.h"
+#include "platform/core/errors.h"
 
 #include <QDebug>
 #include <algorithm>
