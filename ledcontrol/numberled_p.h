@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,15 @@ public:
     };
     static const std::vector<BagEntry> &PropertyEntries();
     static const std::vector<BagEntry> &PointerEntries();
+    // The five keys of caption i are these names followed by i; their
+    // defaults are the bag's, not the values of a new caption.
+    struct CaptionEntry {
+        QString key;
+        QVariant byDefault;
+        QVariant (*read)(const Caption &);
+        void (*load)(Caption &, const QVariant &);
+    };
+    static const std::array<CaptionEntry, 5> &CaptionEntries();
 
     LedProperties m_props;
     std::vector<FontPtr> m_fonts;

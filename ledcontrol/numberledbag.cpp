@@ -122,18 +122,7 @@ const std::vector<NumberLEDPrivate::BagEntry> &NumberLEDPrivate::PointerEntries(
     return entries;
 }
 
-namespace {
-
-// The five keys of caption i are these names followed by i; their defaults
-// are the bag's, not the values of a new caption.
-struct CaptionEntry {
-    QString key;
-    QVariant byDefault;
-    QVariant (*read)(const Caption &);
-    void (*load)(Caption &, const QVariant &);
-};
-
-const std::array<CaptionEntry, 5> &CaptionEntries() {
+const std::array<NumberLEDPrivate::CaptionEntry, 5> &NumberLEDPrivate::CaptionEntries() {
     static const std::array<CaptionEntry, 5> entries{{
         {QStringLiteral("CaptionText"), QString(),
          [](const Caption &caption) { return QVariant(caption.Text()); },
@@ -156,8 +145,6 @@ const std::array<CaptionEntry, 5> &CaptionEntries() {
     return entries;
 }
 
-} // namespace
-
 void NumberLED::Save(PropertyBag &bag) {
     const auto put = [&](const QString &key, const QVariant &value, const QVariant &byDefault) {
         IgnoreFailure([&] { bag.WriteProperty(key, value, byDefault); });
@@ -170,7 +157,7 @@ void NumberLED::Save(PropertyBag &bag) {
     for (qint32 i = 0; i < d->m_props.CaptionNum && size_t(i) < d->m_captions.size(); ++i) {
         const CaptionPtr caption = d->captionEntry(i);
         const QString n = QString::number(i);
-        for (const CaptionEntry &entry : CaptionEntries())
+        for (const NumberLEDPrivate::CaptionEntry &entry : NumberLEDPrivate::CaptionEntries())
             put(entry.key + n, entry.read(*caption), entry.byDefault);
     }
     for (const NumberLEDPrivate::BagEntry &entry : NumberLEDPrivate::PointerEntries())
@@ -240,7 +227,7 @@ void NumberLED::loadCaptions(PropertyBag &bag) {
     for (qint32 i = 0; i < count; ++i) {
         const CaptionPtr caption = d->captionEntry(i);
         const QString n = QString::number(i);
-        for (const CaptionEntry &entry : CaptionEntries())
+        for (const NumberLEDPrivate::CaptionEntry &entry : NumberLEDPrivate::CaptionEntries())
             IgnoreFailure(
                 [&] { entry.load(*caption, bag.ReadProperty(entry.key + n, entry.byDefault)); });
     }
