@@ -103,8 +103,11 @@ std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows,
         }
     if (low > high)
         return {0, 1};
-    const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(low) * 0.05);
-    return {low - room, high + room};
+    // Halves first: the width of values near the ends of double overflows.
+    const double halfWidth = high / 2 - low / 2;
+    const double room = halfWidth > 0 ? halfWidth * 0.1 : std::max(1.0, std::abs(low) * 0.05);
+    const double limit = std::numeric_limits<double>::max();
+    return {std::max(-limit, low - room), std::min(limit, high + room)};
 }
 
 namespace {

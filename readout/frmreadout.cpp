@@ -1,6 +1,7 @@
 #include "frmreadout.h"
 
 #include "dialogs.h"
+#include "filereplace.h"
 #include "frmchannels.h"
 #include "lineparse.h"
 #include "readoutgrid.h"
@@ -23,6 +24,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <limits>
 
 namespace Tarvelink {
 
@@ -56,6 +58,16 @@ bool OnSomeScreen(const QRect &geometry) {
     return false;
 }
 
+// Empty when written, else why not.
+QString WriteWholeFile(const QString &path, const QByteArray &content) {
+    const FileWrite written =
+        ReplaceFile(path, std::numeric_limits<qint64>::max(),
+                    [&](const std::optional<QByteArray> &) { return std::optional(content); });
+    if (written.outcome == FileWrite::Outcome::Refused)
+        return QStringLiteral("it is not a regular file that can be written");
+    return written.reason;
+}
+
 } // namespace
 
 frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
@@ -76,12 +88,20 @@ frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettin
         BuildDisplays();
         BuildSeries();
     });
-    m_timDisplays.setInterval(DisplayIntervalMs);
-    connect(&m_timDisplays, &QTimer::timeout, this, &frmReadout::timDisplays_Timer);
-    m_timDisplays.start();
-    m_timChart.setInterval(ChartIntervalMs);
-    connect(&m_timChart, &QTimer::timeout, this, &frmReadout::timChart_Timer);
-    m_timChart.start();
+    // Both redraws wait for a change and run once for it, so a window
+    // without traffic never wakes the program.
+    m_timDisplays->setSingleShot(true);
+    m_timDisplays->setInterval(DisplayIntervalMs);
+    connect(m_timDisplays, &QTimer::timeout, this, &frmReadout::timDisplays_Timer);
+    m_timChart->setSingleShot(true);
+    m_timChart->setInterval(ChartIntervalMs);
+    connect(m_timChart, &QTimer::timeout, this, &frmReadout::timChart_Timer);
+    connect(&m_readout, &Readout::Changed, this, [this] {
+        if (!m_timDisplays->isActive())
+            m_timDisplays->start();
+        if (!m_timChart->isActive())
+            m_timChart->start();
+    });
     BuildDisplays();
     BuildSeries();
 }
@@ -298,7 +318,9 @@ void frmReadout::timChart_Timer() {
         shown.push_back(series->isVisible());
     const auto [low, high] = AutoRange(rows, shown);
     m_axisY->setRange(low, high);
-    m_axisY->applyNiceNumbers();
+    // Rounding a range near the ends of double outward would leave it.
+    if (high / 2 - low / 2 < std::numeric_limits<double>::max() / 8)
+        m_axisY->applyNiceNumbers();
 }
 
 void frmReadout::cmbSpan_Change() {
@@ -310,18 +332,21 @@ void frmReadout::cmdPause_Click() {
     cmdPause->setText(cmdPause->isChecked() ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
 }
 
-// What the chart holds over its span, as it shows it.
+// What the chart holds over its span, as it shows it. Only a regular file
+// is written, beside the old one and renamed over it, so a FIFO never holds
+// the window and a full disk leaves an existing file as it was.
 void frmReadout::cmdExport_Click() {
     const QString path = m_dialogs.GetSaveFileName(this, QDir::homePath());
     if (path.isEmpty())
         return;
     const std::vector<ChartRow> rows = m_readout.history().Rows(
         Span(), m_readout.paused() ? m_readout.pausedAt() : m_readout.now());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(ChartCsv(rows, ColumnNames())) < 0 || !file.flush())
-        m_dialogs.MessageBox(this, QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path),
-                             QStringLiteral("Readout"), MsgIcon::Error);
+    const QString failure = WriteWholeFile(path, ChartCsv(rows, ColumnNames()));
+    if (!failure.isEmpty())
+        m_dialogs.MessageBox(
+            this,
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), failure),
+            QStringLiteral("Readout"), MsgIcon::Error);
 }
 
 void frmReadout::cmdChannels_Click() {

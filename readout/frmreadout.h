@@ -85,8 +85,8 @@ private:
     QValueAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
     std::vector<QLineSeries *> m_series;
-    QTimer m_timDisplays;
-    QTimer m_timChart;
+    QTimer *m_timDisplays = new QTimer(this);
+    QTimer *m_timChart = new QTimer(this);
     quint64 m_shownChanges = 0;
 };
 

@@ -74,6 +74,7 @@ void Readout::setPaused(bool paused) {
 
 void Readout::Record(qint64 ms) {
     ++m_changes;
+    emit Changed();
     if (m_paused)
         return;
     m_row.resize(m_values.size());

@@ -50,6 +50,8 @@ public:
 signals:
     // The channels were set up from the lines by themselves.
     void ChannelsFound();
+    // A block changed a value.
+    void Changed();
 
 private:
     bool TakeLine(QByteArrayView line);

@@ -8,6 +8,7 @@
 #include "readouthost.h"
 #include "readoutsettings.h"
 #include "settingsfile.h"
+#include "smallfilesystem.h"
 #include "toolswindow.h"
 
 #include <QComboBox>
@@ -19,8 +20,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <sys/stat.h>
 
 using namespace Tarvelink;
 
@@ -76,6 +80,10 @@ private slots:
     void seriesKeepSpikesWhenThinned();
     void gridFollowsTheWindow_data();
     void gridFollowsTheWindow();
+    void exportWritesOnlyRegularFilesWhole_data();
+    void exportWritesOnlyRegularFilesWhole();
+    void idleWindowSleeps();
+    void valuesNearTheEndsOfDoubleKeepTheRangeFinite();
 };
 
 void TestReadoutWindow::ctrlDOpensOneWindow() {
@@ -394,6 +402,92 @@ void TestReadoutWindow::gridFollowsTheWindow() {
     QCOMPARE(shape, (GridShape{columns, rows}));
     const QRect last = GridCell(shape, area, count - 1, 4);
     QVERIFY(QRect(QPoint(0, 0), area).contains(last));
+}
+
+void TestReadoutWindow::exportWritesOnlyRegularFilesWhole_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO nobody reads") << "fifo"
+                                         << "not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "not a regular file";
+    QTest::newRow("an old file on a full device")
+        << "full" << QString::fromLocal8Bit(strerror(ENOSPC));
+}
+
+// A FIFO would hold the window in open() or write(); a full device must not
+// leave half a file where a whole one was.
+void TestReadoutWindow::exportWritesOnlyRegularFilesWhole() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    QTemporaryDir target;
+    std::optional<SmallFileSystem> device;
+    const QString path = target.filePath(QStringLiteral("out.csv"));
+    const QByteArray old = "old export\r\n";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(target.path()).mkdir(QStringLiteral("out.csv")));
+    } else {
+        device.emplace(target.path());
+        if (!device->mounted())
+            QSKIP("no tmpfs can be mounted here");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        device->fill();
+    }
+    for (int i = 0; i < 200; ++i) {
+        w.clock += 20;
+        QVERIFY(w.feed(pty, QByteArray::number(i) + ",1,2,3 and a long tail of text to fill\r\n"));
+    }
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdExport_Click();
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t(1));
+    QVERIFY2(w.dialogs.boxes[0].text.contains(path) && w.dialogs.boxes[0].text.contains(reason),
+             qPrintable(w.dialogs.boxes[0].text));
+    if (device) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "out.csv"}));
+    }
+}
+
+// Without traffic no timer of the window runs: the program sleeps.
+void TestReadoutWindow::idleWindowSleeps() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    const auto running = [&] {
+        const QList<QTimer *> timers = w.readout->findChildren<QTimer *>();
+        return std::count_if(timers.begin(), timers.end(),
+                             [](const QTimer *t) { return t->isActive(); });
+    };
+    QCOMPARE(running(), 0);
+    QVERIFY(w.feed(pty, "21,40,1000,3000\r\n"));
+    QVERIFY(running() > 0);
+    QTRY_COMPARE(w.readout->displays()[0]->Value(), 21.0f);
+    QTRY_COMPARE(running(), 0);
+}
+
+void TestReadoutWindow::valuesNearTheEndsOfDoubleKeepTheRangeFinite() {
+    const double big = 1.7e308;
+    for (const std::vector<double> &values :
+         {std::vector<double>{big, -big}, std::vector<double>{big, big},
+          std::vector<double>{std::numeric_limits<double>::max(), 0}}) {
+        const auto [low, high] = AutoRange({{0, values}});
+        QVERIFY(std::isfinite(low) && std::isfinite(high));
+        QVERIFY(low < high);
+        QVERIFY(low <= *std::min_element(values.begin(), values.end()));
+        QVERIFY(high >= *std::max_element(values.begin(), values.end()));
+    }
 }
 
 QTEST_MAIN(TestReadoutWindow)
