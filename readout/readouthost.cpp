@@ -1,6 +1,7 @@
 #include "readouthost.h"
 
-#include "frmreadout.h"
+#include "readoutwindow.h"
+#include "sidewindowplace.h"
 #include "terminal.h"
 
 #include <QEvent>
@@ -42,19 +43,16 @@ ReadoutSettings ReadoutHost::settings() const {
     return m_window ? m_window->settings() : m_settings;
 }
 
-void ReadoutHost::Show(const std::function<QPoint(const QSize &)> &firstPlace) {
+void ReadoutHost::Show() {
     if (!m_window) {
-        m_window = new frmReadout(m_terminal, m_dialogs, m_settings, m_owner);
+        m_window = new ReadoutWindow(m_terminal, m_dialogs, m_settings, m_owner);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        frmReadout *window = m_window;
+        ReadoutWindow *window = m_window;
         m_window->installEventFilter(
             new CloseWatch(m_window, [this, window] { m_settings = window->settings(); }));
-        if (firstPlace && !m_window->placeKept())
-            m_window->move(firstPlace(m_window->size()));
+        PlaceSideWindow(*m_window, m_settings.Geometry, *m_owner);
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    ShowSideWindow(*m_window);
 }
 
 } // namespace Tarvelink

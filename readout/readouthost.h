@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frmreadout.h"
 #include "readoutsettings.h"
+#include "readoutwindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,11 +25,11 @@ public:
 
     // Reads [Readout] and has the terminal write it back at shut-down.
     void Form_Load();
-    // Opens the window, or brings the open one to the front. A window
-    // without a kept place first opens where firstPlace says for its size.
-    void Show(const std::function<QPoint(const QSize &)> &firstPlace = {});
+    // Opens the window, or brings the open one to the front; it first opens
+    // at its kept place, else beside the owner.
+    void Show();
 
-    frmReadout *window() const { return m_window; }
+    ReadoutWindow *window() const { return m_window; }
     ReadoutSettings settings() const;
 
 private:
@@ -37,7 +37,7 @@ private:
     Dialogs &m_dialogs;
     QWidget *m_owner;
     ReadoutSettings m_settings;
-    QPointer<frmReadout> m_window;
+    QPointer<ReadoutWindow> m_window;
 };
 
 } // namespace Tarvelink

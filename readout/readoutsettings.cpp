@@ -1,6 +1,7 @@
 #include "readoutsettings.h"
 
 #include "profile.h"
+#include "sidewindowplace.h"
 
 #include <QLocale>
 #include <array>
@@ -40,6 +41,8 @@ public:
         const uint value = text(key).toUInt(&ok);
         return ok && value <= 0xFFFFFF ? std::optional<WinColor>(value) : std::nullopt;
     }
+
+    const ProfileSectionReader &section() const { return m_section; }
 
 private:
     ProfileSectionReader m_section;
@@ -87,11 +90,7 @@ ChannelSpec ReadChannel(const Reader &r, int i) {
 ReadoutSettings ReadReadoutSettings(const QString &path) {
     const Reader r(path);
     ReadoutSettings s;
-    const int width = r.number(QStringLiteral("Width"), 0, 0, 100000);
-    const int height = r.number(QStringLiteral("Height"), 0, 0, 100000);
-    if (width > 0 && height > 0)
-        s.Geometry = QRect(r.number(QStringLiteral("Left"), 0, -100000, 100000),
-                           r.number(QStringLiteral("Top"), 0, -100000, 100000), width, height);
+    s.Geometry = ReadPlaceKeys(r.section());
     const int span = r.number(QStringLiteral("Span"), 10, 1, 100000);
     for (ChartSpan candidate : ChartSpans)
         if (SpanMs(candidate) == span * 1000LL)

@@ -1,15 +1,15 @@
+#include "channelsdialog.h"
 #include "charthistory.h"
 #include "formrig.h"
-#include "frmchannels.h"
-#include "frmreadout.h"
 #include "profile.h"
 #include "ptypair.h"
 #include "readoutgrid.h"
 #include "readouthost.h"
 #include "readoutsettings.h"
+#include "readoutwindow.h"
 #include "settingsfile.h"
+#include "sidewindowplace.h"
 #include "smallfilesystem.h"
-#include "toolswindow.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -60,7 +60,7 @@ struct Window : FormRig {
         return QTest::qWaitFor([&] { return readout->readout().changes() != before; });
     }
     bool loaded = false;
-    frmReadout *readout = nullptr;
+    ReadoutWindow *readout = nullptr;
     qint64 clock = 1'700'000'000'000;
 };
 
@@ -93,14 +93,14 @@ void TestReadoutWindow::ctrlDOpensOneWindow() {
     QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QVERIFY(!rig.form->readout().window());
     QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
-    frmReadout *window = rig.form->readout().window();
+    ReadoutWindow *window = rig.form->readout().window();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Readout"));
     rig.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(rig.form->readout().window(), window);
-    QCOMPARE(rig.form->findChildren<frmReadout *>().size(), 1);
+    QCOMPARE(rig.form->findChildren<ReadoutWindow *>().size(), 1);
 }
 
 void TestReadoutWindow::firstOpensBesideTheMainWindow_data() {
@@ -124,9 +124,9 @@ void TestReadoutWindow::firstOpensBesideTheMainWindow() {
     rig.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
     rig.form->ShowReadout();
-    const frmReadout *window = rig.form->readout().window();
+    const ReadoutWindow *window = rig.form->readout().window();
     const QRect screen = rig.form->screen()->availableGeometry();
-    const QPoint place = ToolsWindowPlace(rig.form->frameGeometry(), window->frameSize(), screen);
+    const QPoint place = BesidePlace(rig.form->frameGeometry(), window->frameSize(), screen);
     if (beside)
         QCOMPARE(window->pos(), place);
     else
@@ -269,7 +269,7 @@ void TestReadoutWindow::channelsAreEditedAddedAndRemoved() {
     Window w(PtySettings(pty, FourChannels));
     QVERIFY(w.loaded);
     w.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &d = dynamic_cast<frmChannels &>(dialog);
+        auto &d = dynamic_cast<ChannelsDialog &>(dialog);
         QCOMPARE(d.lstChannels->count(), 4);
         d.lstChannels->setCurrentRow(1);
         d.cmdRemove->click();

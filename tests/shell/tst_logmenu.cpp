@@ -1,6 +1,6 @@
 #include "findbox.h"
 #include "formrig.h"
-#include "frmreadout.h"
+#include "readoutwindow.h"
 #include "logmenu.h"
 #include "logsearch.h"
 #include "logview.h"
@@ -369,7 +369,7 @@ void TestLogMenu::toolsAndReadoutOpenTheirWindows() {
     QVERIFY(s.f().toolsWindow() && s.f().toolsWindow()->isVisible());
     QVERIFY(s.f().readout().window() && s.f().readout().window()->isVisible());
     QCOMPARE(s.f().findChildren<ToolsWindow *>().size(), 1);
-    QCOMPARE(s.f().findChildren<frmReadout *>().size(), 1);
+    QCOMPARE(s.f().findChildren<ReadoutWindow *>().size(), 1);
 }
 
 QTEST_MAIN(TestLogMenu)

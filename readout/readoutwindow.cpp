@@ -1,8 +1,8 @@
-#include "frmreadout.h"
+#include "readoutwindow.h"
 
+#include "channelsdialog.h"
 #include "dialogs.h"
 #include "filereplace.h"
-#include "frmchannels.h"
 #include "lineparse.h"
 #include "readoutgrid.h"
 #include "terminal.h"
@@ -14,13 +14,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -50,14 +48,6 @@ QString SpanCaption(ChartSpan span) {
     return QStringLiteral("10 min");
 }
 
-// A saved place that no screen shows any more is not restored.
-bool OnSomeScreen(const QRect &geometry) {
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(geometry))
-            return true;
-    return false;
-}
-
 // Empty when written, else why not.
 QString WriteWholeFile(const QString &path, const QByteArray &content) {
     const FileWrite written =
@@ -70,18 +60,14 @@ QString WriteWholeFile(const QString &path, const QByteArray &content) {
 
 } // namespace
 
-frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
-                       QWidget *parent)
+ReadoutWindow::ReadoutWindow(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
+                             QWidget *parent)
     : QWidget(parent, Qt::Window), m_dialogs(dialogs), m_readout(settings.Channels),
       m_alarmColor(settings.AlarmColor) {
     setWindowTitle(QStringLiteral("Readout"));
     CreateControls();
     cmbSpan->setCurrentIndex(int(settings.Span));
-    m_placeKept = !settings.Geometry.isEmpty() && OnSomeScreen(settings.Geometry);
-    if (m_placeKept)
-        setGeometry(settings.Geometry);
-    else
-        resize(DefaultSize);
+    resize(DefaultSize);
 
     connect(&terminal, &Terminal::BlockReceived, &m_readout, &Readout::TakeBlock);
     connect(&m_readout, &Readout::ChannelsFound, this, [this] {
@@ -92,10 +78,10 @@ frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettin
     // without traffic never wakes the program.
     m_timDisplays->setSingleShot(true);
     m_timDisplays->setInterval(DisplayIntervalMs);
-    connect(m_timDisplays, &QTimer::timeout, this, &frmReadout::timDisplays_Timer);
+    connect(m_timDisplays, &QTimer::timeout, this, &ReadoutWindow::timDisplays_Timer);
     m_timChart->setSingleShot(true);
     m_timChart->setInterval(ChartIntervalMs);
-    connect(m_timChart, &QTimer::timeout, this, &frmReadout::timChart_Timer);
+    connect(m_timChart, &QTimer::timeout, this, &ReadoutWindow::timChart_Timer);
     connect(&m_readout, &Readout::Changed, this, [this] {
         if (!m_timDisplays->isActive())
             m_timDisplays->start();
@@ -106,7 +92,7 @@ frmReadout::frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettin
     BuildSeries();
 }
 
-void frmReadout::CreateControls() {
+void ReadoutWindow::CreateControls() {
     cmbSpan = new QComboBox;
     for (ChartSpan span : ChartSpans)
         cmbSpan->addItem(SpanCaption(span));
@@ -151,13 +137,13 @@ void frmReadout::CreateControls() {
     all->addLayout(bar);
     all->addWidget(splitter, 1);
 
-    connect(cmbSpan, &QComboBox::currentIndexChanged, this, &frmReadout::cmbSpan_Change);
-    connect(cmdPause, &QPushButton::clicked, this, &frmReadout::cmdPause_Click);
-    connect(cmdExport, &QPushButton::clicked, this, &frmReadout::cmdExport_Click);
-    connect(cmdChannels, &QPushButton::clicked, this, &frmReadout::cmdChannels_Click);
+    connect(cmbSpan, &QComboBox::currentIndexChanged, this, &ReadoutWindow::cmbSpan_Change);
+    connect(cmdPause, &QPushButton::clicked, this, &ReadoutWindow::cmdPause_Click);
+    connect(cmdExport, &QPushButton::clicked, this, &ReadoutWindow::cmdExport_Click);
+    connect(cmdChannels, &QPushButton::clicked, this, &ReadoutWindow::cmdChannels_Click);
 }
 
-ReadoutSettings frmReadout::settings() const {
+ReadoutSettings ReadoutWindow::settings() const {
     ReadoutSettings s;
     s.Geometry = geometry();
     s.Span = Span();
@@ -166,11 +152,11 @@ ReadoutSettings frmReadout::settings() const {
     return s;
 }
 
-ChartSpan frmReadout::Span() const {
+ChartSpan ReadoutWindow::Span() const {
     return ChartSpans[size_t(qBound(0, cmbSpan->currentIndex(), int(ChartSpans.size()) - 1))];
 }
 
-QStringList frmReadout::ColumnNames() const {
+QStringList ReadoutWindow::ColumnNames() const {
     QStringList names;
     for (const ChannelSpec &channel : m_readout.channels())
         names << (channel.Unit.isEmpty()
@@ -179,7 +165,7 @@ QStringList frmReadout::ColumnNames() const {
     return names;
 }
 
-void frmReadout::BuildDisplays() {
+void ReadoutWindow::BuildDisplays() {
     for (NumberLED *led : m_displays)
         delete led;
     m_displays.clear();
@@ -194,7 +180,7 @@ void frmReadout::BuildDisplays() {
     LayoutDisplays();
 }
 
-void frmReadout::SetUpDisplay(NumberLED &led, const ChannelSpec &channel) {
+void ReadoutWindow::SetUpDisplay(NumberLED &led, const ChannelSpec &channel) {
     led.setMode(1);
     led.setAdjustMode(0);
     led.setLEDBitNum(channel.Digits);
@@ -214,7 +200,7 @@ void frmReadout::SetUpDisplay(NumberLED &led, const ChannelSpec &channel) {
 
 // The digit row as large as the display's place allows, the name and unit
 // in a font that grows with it.
-void frmReadout::PlaceDisplay(NumberLED &led, const ChannelSpec &channel) {
+void ReadoutWindow::PlaceDisplay(NumberLED &led, const ChannelSpec &channel) {
     const int pixels = CaptionPixels(led.height());
     auto nameFont = std::make_shared<QFont>(font());
     nameFont->setPixelSize(pixels);
@@ -235,7 +221,7 @@ void frmReadout::PlaceDisplay(NumberLED &led, const ChannelSpec &channel) {
     led.setFont(1, unitFont);
 }
 
-void frmReadout::LayoutDisplays() {
+void ReadoutWindow::LayoutDisplays() {
     const ChannelList &channels = m_readout.channels();
     const GridShape shape = FitGrid(int(m_displays.size()), m_grid->size(), DisplayAspect);
     for (std::size_t i = 0; i < m_displays.size(); ++i) {
@@ -244,13 +230,13 @@ void frmReadout::LayoutDisplays() {
     }
 }
 
-bool frmReadout::eventFilter(QObject *watched, QEvent *event) {
+bool ReadoutWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_grid && event->type() == QEvent::Resize)
         LayoutDisplays();
     return QWidget::eventFilter(watched, event);
 }
 
-void frmReadout::BuildSeries() {
+void ReadoutWindow::BuildSeries() {
     for (QLineSeries *series : m_series) {
         m_chart->removeSeries(series);
         delete series;
@@ -272,7 +258,7 @@ void frmReadout::BuildSeries() {
 
 // A click on a channel's name in the legend hides or shows its line, and
 // the axis fits the lines still shown.
-void frmReadout::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
+void ReadoutWindow::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
     series.setVisible(!series.isVisible());
     marker.setVisible(true);
     QColor label = marker.labelBrush().color();
@@ -281,7 +267,7 @@ void frmReadout::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
     timChart_Timer();
 }
 
-void frmReadout::timDisplays_Timer() {
+void ReadoutWindow::timDisplays_Timer() {
     if (m_readout.changes() == m_shownChanges || isMinimized())
         return;
     m_shownChanges = m_readout.changes();
@@ -305,7 +291,7 @@ void frmReadout::timDisplays_Timer() {
 }
 
 // A minimised window draws nothing; its values and chart rows still follow.
-void frmReadout::timChart_Timer() {
+void ReadoutWindow::timChart_Timer() {
     if (m_readout.paused() || isMinimized())
         return;
     const qint64 now = m_readout.now();
@@ -323,11 +309,11 @@ void frmReadout::timChart_Timer() {
         m_axisY->applyNiceNumbers();
 }
 
-void frmReadout::cmbSpan_Change() {
+void ReadoutWindow::cmbSpan_Change() {
     timChart_Timer();
 }
 
-void frmReadout::cmdPause_Click() {
+void ReadoutWindow::cmdPause_Click() {
     m_readout.setPaused(cmdPause->isChecked());
     cmdPause->setText(cmdPause->isChecked() ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
 }
@@ -335,7 +321,7 @@ void frmReadout::cmdPause_Click() {
 // What the chart holds over its span, as it shows it. Only a regular file
 // is written, beside the old one and renamed over it, so a FIFO never holds
 // the window and a full disk leaves an existing file as it was.
-void frmReadout::cmdExport_Click() {
+void ReadoutWindow::cmdExport_Click() {
     const QString path = m_dialogs.GetSaveFileName(this, QDir::homePath());
     if (path.isEmpty())
         return;
@@ -349,8 +335,8 @@ void frmReadout::cmdExport_Click() {
             QStringLiteral("Readout"), MsgIcon::Error);
 }
 
-void frmReadout::cmdChannels_Click() {
-    frmChannels dialog(m_readout.channels(), this);
+void ReadoutWindow::cmdChannels_Click() {
+    ChannelsDialog dialog(m_readout.channels(), this);
     m_dialogs.ShowModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.channels() == m_readout.channels())
         return;

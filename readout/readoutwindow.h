@@ -25,17 +25,15 @@ class Terminal;
 // channel, in a grid that follows the window's size, over a strip chart of
 // the last 10 s, 1 min or 10 min. It reads the traffic only while open, and
 // redraws displays and chart from timers, never per block.
-class frmReadout : public QWidget {
+class ReadoutWindow : public QWidget {
     Q_OBJECT
 public:
-    frmReadout(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
-               QWidget *parent = nullptr);
+    ReadoutWindow(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
+                  QWidget *parent = nullptr);
 
     // The window's place, size, span and channels as they are now.
     ReadoutSettings settings() const;
 
-    // Whether the window took its place from the settings.
-    bool placeKept() const { return m_placeKept; }
     Readout &readout() { return m_readout; }
     const std::vector<NumberLED *> &displays() const { return m_displays; }
     QChart *chart() const { return m_chart; }
@@ -76,7 +74,6 @@ private:
     Dialogs &m_dialogs;
     Readout m_readout;
     WinColor m_alarmColor;
-    bool m_placeKept = false;
     QWidget *m_grid = nullptr;
     std::vector<NumberLED *> m_displays;
     std::vector<bool> m_alarms;
