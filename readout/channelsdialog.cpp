@@ -63,6 +63,8 @@ void ChannelsDialog::CreateControls() {
     cmdRemove = new QPushButton(QStringLiteral("&Remove"));
     txtName = new QLineEdit;
     txtUnit = new QLineEdit;
+    txtPrefix = new QLineEdit;
+    txtPrefix->setPlaceholderText(QStringLiteral("every line"));
     cmbTakeBy = new QComboBox;
     cmbTakeBy->addItems({QStringLiteral("Field"), QStringLiteral("Key")});
     spnField = new QSpinBox;
@@ -90,6 +92,7 @@ void ChannelsDialog::CreateControls() {
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), txtName);
     form->addRow(QStringLiteral("Unit"), txtUnit);
+    form->addRow(QStringLiteral("Lines beginning with"), txtPrefix);
     form->addRow(QStringLiteral("Take by"), cmbTakeBy);
     form->addRow(QStringLiteral("Field (from 1)"), spnField);
     form->addRow(QStringLiteral("Separator"), cmbSeparator);
@@ -125,7 +128,8 @@ void ChannelsDialog::CreateControls() {
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    for (QLineEdit *edit : {txtName, txtUnit, txtKey, txtScale, txtOffset, txtLow, txtHigh})
+    for (QLineEdit *edit :
+         {txtName, txtUnit, txtPrefix, txtKey, txtScale, txtOffset, txtLow, txtHigh})
         connect(edit, &QLineEdit::textEdited, this, &ChannelsDialog::StoreChannel);
     for (QSpinBox *spin : {spnField, spnDecimals, spnDigits})
         connect(spin, &QSpinBox::valueChanged, this, &ChannelsDialog::StoreChannel);
@@ -186,9 +190,10 @@ void ChannelsDialog::lstChannels_Change() {
 void ChannelsDialog::ShowChannel() {
     m_current = lstChannels->currentRow();
     const bool any = m_current >= 0 && m_current < int(m_channels.size());
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             txtName, txtUnit, cmbTakeBy, spnField, txtKey, cmbSeparator, txtScale, txtOffset,
-             spnDecimals, spnDigits, txtLow, txtHigh, cmbOnColor, cmbOffColor, cmdRemove})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{txtName, txtUnit, txtPrefix, cmbTakeBy, spnField, txtKey,
+                                          cmbSeparator, txtScale, txtOffset, spnDecimals, spnDigits,
+                                          txtLow, txtHigh, cmbOnColor, cmbOffColor, cmdRemove})
         w->setEnabled(any);
     if (!any)
         return;
@@ -196,6 +201,7 @@ void ChannelsDialog::ShowChannel() {
     const ChannelSpec &c = m_channels[m_current];
     txtName->setText(c.Name);
     txtUnit->setText(c.Unit);
+    txtPrefix->setText(c.Prefix);
     cmbTakeBy->setCurrentIndex(c.Key.isEmpty() ? 0 : 1);
     spnField->setValue(c.Field);
     txtKey->setText(c.Key);
@@ -222,6 +228,8 @@ void ChannelsDialog::StoreChannel() {
     ChannelSpec &c = m_channels[m_current];
     c.Name = txtName->text().trimmed();
     c.Unit = txtUnit->text().trimmed();
+    // Blanks may belong to a prefix ("T: ").
+    c.Prefix = txtPrefix->text();
     const bool byKey = cmbTakeBy->currentIndex() == 1;
     c.Key = byKey ? txtKey->text().trimmed() : QString();
     txtKey->setEnabled(byKey);

@@ -32,6 +32,7 @@ public:
     QPushButton *cmdRemove = nullptr;
     QLineEdit *txtName = nullptr;
     QLineEdit *txtUnit = nullptr;
+    QLineEdit *txtPrefix = nullptr;
     QComboBox *cmbTakeBy = nullptr;
     QSpinBox *spnField = nullptr;
     QLineEdit *txtKey = nullptr;

@@ -28,7 +28,21 @@ private:
 } // namespace
 
 ReadoutHost::ReadoutHost(Terminal &terminal, Dialogs &dialogs, QWidget *owner)
-    : m_terminal(terminal), m_dialogs(dialogs), m_owner(owner) {}
+    : m_terminal(terminal), m_dialogs(dialogs), m_owner(owner) {
+    connect(&terminal, &Terminal::BlockReceived, this, [this](const QByteArray &block) {
+        m_lines.Feed(block, [this](QByteArrayView line) {
+            m_headers.Take(line);
+            return true;
+        });
+    });
+    // What a device said before the port opened is not this device's.
+    connect(&terminal.Comm(), &MSComm::PortStateChanged, this, [this] {
+        if (m_terminal.Comm().portOpen())
+            return;
+        m_headers.Clear();
+        m_lines = LineSplitter();
+    });
+}
 
 ReadoutHost::~ReadoutHost() {
     delete m_window;
@@ -45,7 +59,7 @@ ReadoutSettings ReadoutHost::settings() const {
 
 void ReadoutHost::Show() {
     if (!m_window) {
-        m_window = new ReadoutWindow(m_terminal, m_dialogs, m_settings, m_owner);
+        m_window = new ReadoutWindow(m_terminal, m_dialogs, m_settings, &m_headers, m_owner);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         ReadoutWindow *window = m_window;
         m_window->installEventFilter(

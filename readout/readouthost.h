@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headerbook.h"
+#include "linesplitter.h"
 #include "readoutsettings.h"
 #include "readoutwindow.h"
 
@@ -16,7 +18,8 @@ class Terminal;
 
 // Keeps the Readout window's settings for the main window: read with the
 // settings file at start-up, written with it at shut-down, and handed to the
-// one Readout window each time it opens.
+// one Readout window each time it opens. It reads the headers of the traffic
+// since the port opened, with or without the window, for the window's set-up.
 class ReadoutHost : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +34,7 @@ public:
 
     ReadoutWindow *window() const { return m_window; }
     ReadoutSettings settings() const;
+    const HeaderBook &headers() const { return m_headers; }
 
 private:
     Terminal &m_terminal;
@@ -38,6 +42,8 @@ private:
     QWidget *m_owner;
     ReadoutSettings m_settings;
     QPointer<ReadoutWindow> m_window;
+    LineSplitter m_lines;
+    HeaderBook m_headers;
 };
 
 } // namespace Tarvelink

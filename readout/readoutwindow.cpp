@@ -2,26 +2,25 @@
 
 #include "channelsdialog.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "filereplace.h"
+#include "frameclock.h"
 #include "lineparse.h"
+#include "logging.h"
 #include "readoutgrid.h"
+#include "stripchart.h"
+#include "stripchartlayout.h"
 #include "terminal.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <limits>
 
 namespace Tarvelink {
@@ -32,9 +31,12 @@ constexpr WinColor CaptionColor = RGBColor(192, 192, 192);
 constexpr WinColor ControlOnColor = 0x00FFFF;
 constexpr WinColor ControlOffColor = 0xFF0000;
 constexpr int GridGap = 4;
+constexpr int NameCaption = 0;
+constexpr int UnitCaption = 1;
+constexpr int StatsCaption = 2;
 // Width to height of a display of the default seven digits with captions.
 constexpr double DisplayAspect = 3.2;
-const QSize DefaultSize(760, 560);
+const QSize DefaultSize(760, 600);
 
 QString SpanCaption(ChartSpan span) {
     switch (span) {
@@ -61,72 +63,74 @@ QString WriteWholeFile(const QString &path, const QByteArray &content) {
 } // namespace
 
 ReadoutWindow::ReadoutWindow(Terminal &terminal, Dialogs &dialogs, const ReadoutSettings &settings,
-                             QWidget *parent)
-    : QWidget(parent, Qt::Window), m_dialogs(dialogs), m_readout(settings.Channels),
-      m_alarmColor(settings.AlarmColor) {
+                             const HeaderBook *headers, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_dialogs(dialogs),
+      m_readout(settings.Channels, settings.HistoryPoints), m_alarmColor(settings.AlarmColor) {
     setWindowTitle(QStringLiteral("Readout"));
+    m_readout.setHeaders(headers);
     CreateControls();
     cmbSpan->setCurrentIndex(int(settings.Span));
+    cmbLayout->setCurrentIndex(int(settings.Layout));
     resize(DefaultSize);
 
     connect(&terminal, &Terminal::BlockReceived, &m_readout, &Readout::TakeBlock);
-    connect(&m_readout, &Readout::ChannelsFound, this, [this] {
-        BuildDisplays();
-        BuildSeries();
+    MSComm &comm = terminal.Comm();
+    connect(&comm, &MSComm::PortStateChanged, this, [this, &comm] {
+        if (!comm.portOpen())
+            m_readout.PortLost();
     });
+    connect(&m_readout, &Readout::ChannelsFound, this, [this] {
+        qCDebug(lcReadout) << "channels set up from the lines:" << ColumnNames();
+        BuildDisplays();
+        m_chart->ChannelsChanged();
+    });
+    connect(&m_readout, &Readout::RowTaken, &m_recorder, &CsvRecorder::Take);
+    connect(&m_readout, &Readout::Changed, this, &ReadoutWindow::Readout_Changed);
+    connect(&m_recorder, &CsvRecorder::Failed, this, &ReadoutWindow::Recorder_Failed);
     // Both redraws wait for a change and run once for it, so a window
     // without traffic never wakes the program.
     m_timDisplays->setSingleShot(true);
     m_timDisplays->setInterval(DisplayIntervalMs);
     connect(m_timDisplays, &QTimer::timeout, this, &ReadoutWindow::timDisplays_Timer);
     m_timChart->setSingleShot(true);
-    m_timChart->setInterval(ChartIntervalMs);
+    m_timChart->setTimerType(Qt::PreciseTimer);
     connect(m_timChart, &QTimer::timeout, this, &ReadoutWindow::timChart_Timer);
-    connect(&m_readout, &Readout::Changed, this, [this] {
-        if (!m_timDisplays->isActive())
-            m_timDisplays->start();
-        if (!m_timChart->isActive())
-            m_timChart->start();
-    });
     BuildDisplays();
-    BuildSeries();
 }
 
 void ReadoutWindow::CreateControls() {
     cmbSpan = new QComboBox;
     for (ChartSpan span : ChartSpans)
         cmbSpan->addItem(SpanCaption(span));
+    cmbLayout = new QComboBox;
+    cmbLayout->addItems({QStringLiteral("Lanes"), QStringLiteral("Shared")});
+    cmbLayout->setToolTip(QStringLiteral("A lane per channel, or one axis for all"));
     cmdPause = new QPushButton(QStringLiteral("&Pause"));
     cmdPause->setCheckable(true);
+    cmdRecord = new QPushButton(QStringLiteral("&Record CSV..."));
+    cmdRecord->setToolTip(QStringLiteral("Ctrl+Shift+E"));
     cmdExport = new QPushButton(QStringLiteral("&Export CSV..."));
+    cmdExport->setToolTip(QStringLiteral("Ctrl+E"));
     cmdChannels = new QPushButton(QStringLiteral("&Channels..."));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(cmdChannels);
     bar->addStretch(1);
+    bar->addWidget(cmbLayout);
     bar->addWidget(cmbSpan);
     bar->addWidget(cmdPause);
+    bar->addWidget(cmdRecord);
     bar->addWidget(cmdExport);
 
     m_grid = new QWidget;
     m_grid->setMinimumSize(200, 60);
     m_grid->installEventFilter(this);
-
-    m_axisX = new QValueAxis;
-    m_axisX->setTitleText(QStringLiteral("seconds"));
-    m_axisX->setLabelFormat(QStringLiteral("%g"));
-    m_axisY = new QValueAxis;
-    m_chart = new QChart;
-    m_chart->addAxis(m_axisX, Qt::AlignBottom);
-    m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_chart->legend()->setAlignment(Qt::AlignTop);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-    m_chartView = new QChartView(m_chart);
-    m_chartView->setMinimumHeight(120);
+    m_chart = new StripChart(m_readout);
+    m_chart->setMinimumHeight(120);
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(m_grid);
-    splitter->addWidget(m_chartView);
+    splitter->addWidget(m_chart);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
@@ -137,8 +141,20 @@ void ReadoutWindow::CreateControls() {
     all->addLayout(bar);
     all->addWidget(splitter, 1);
 
+    const auto shortcut = [this](const QKeySequence &keys, void (ReadoutWindow::*run)()) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, run);
+        addAction(action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &ReadoutWindow::cmdExport_Click);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &ReadoutWindow::cmdRecord_Click);
+
     connect(cmbSpan, &QComboBox::currentIndexChanged, this, &ReadoutWindow::cmbSpan_Change);
+    connect(cmbLayout, &QComboBox::currentIndexChanged, this, &ReadoutWindow::cmbLayout_Change);
     connect(cmdPause, &QPushButton::clicked, this, &ReadoutWindow::cmdPause_Click);
+    connect(cmdRecord, &QPushButton::clicked, this, &ReadoutWindow::cmdRecord_Click);
     connect(cmdExport, &QPushButton::clicked, this, &ReadoutWindow::cmdExport_Click);
     connect(cmdChannels, &QPushButton::clicked, this, &ReadoutWindow::cmdChannels_Click);
 }
@@ -147,6 +163,8 @@ ReadoutSettings ReadoutWindow::settings() const {
     ReadoutSettings s;
     s.Geometry = geometry();
     s.Span = Span();
+    s.Layout = m_chart->chartLayout();
+    s.HistoryPoints = m_readout.history().limit();
     s.AlarmColor = m_alarmColor;
     s.Channels = m_readout.channels();
     return s;
@@ -187,10 +205,10 @@ void ReadoutWindow::SetUpDisplay(NumberLED &led, const ChannelSpec &channel) {
     led.setDecimalNum(channel.Decimals);
     led.setLedOnColor(channel.OnColor.value_or(ControlOnColor));
     led.setLedOffColor(channel.OffColor.value_or(ControlOffColor));
-    led.setFontNum(2);
-    led.setCaptionNum(2);
-    const QString texts[2] = {channel.Name, channel.Unit};
-    for (int i = 0; i < 2; ++i) {
+    led.setFontNum(3);
+    led.setCaptionNum(3);
+    const QString texts[3] = {channel.Name, channel.Unit, QString()};
+    for (int i = 0; i < 3; ++i) {
         CaptionPtr caption = led.Caption(i);
         caption->setText(texts[i]);
         caption->setFontID(i);
@@ -199,7 +217,7 @@ void ReadoutWindow::SetUpDisplay(NumberLED &led, const ChannelSpec &channel) {
 }
 
 // The digit row as large as the display's place allows, the name and unit
-// in a font that grows with it.
+// above it and the figures of the span under it, in fonts that grow with it.
 void ReadoutWindow::PlaceDisplay(NumberLED &led, const ChannelSpec &channel) {
     const int pixels = CaptionPixels(led.height());
     auto nameFont = std::make_shared<QFont>(font());
@@ -207,18 +225,21 @@ void ReadoutWindow::PlaceDisplay(NumberLED &led, const ChannelSpec &channel) {
     nameFont->setBold(true);
     auto unitFont = std::make_shared<QFont>(font());
     unitFont->setPixelSize(pixels);
+    auto statsFont = std::make_shared<QFont>(font());
+    statsFont->setPixelSize(std::max(9, pixels * 3 / 4));
     const int unitWidth = QFontMetrics(*unitFont).horizontalAdvance(channel.Unit);
     const DisplayLayout layout = LayoutDisplay(led.size(), channel.Digits, unitWidth);
     led.setLedSize(layout.ledSize);
     led.setLedPosX(layout.ledPosX);
     led.setLedPosY(layout.ledPosY);
-    const QPointF places[2] = {layout.namePos, layout.unitPos};
-    for (int i = 0; i < 2; ++i) {
+    const QPointF places[3] = {layout.namePos, layout.unitPos, layout.statsPos};
+    for (int i = 0; i < 3; ++i) {
         led.Caption(i)->setX(float(places[i].x()));
         led.Caption(i)->setY(float(places[i].y()));
     }
-    led.setFont(0, nameFont);
-    led.setFont(1, unitFont);
+    led.setFont(NameCaption, nameFont);
+    led.setFont(UnitCaption, unitFont);
+    led.setFont(StatsCaption, statsFont);
 }
 
 void ReadoutWindow::LayoutDisplays() {
@@ -236,35 +257,11 @@ bool ReadoutWindow::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ReadoutWindow::BuildSeries() {
-    for (QLineSeries *series : m_series) {
-        m_chart->removeSeries(series);
-        delete series;
-    }
-    m_series.clear();
-    for (const ChannelSpec &channel : m_readout.channels()) {
-        auto *series = new QLineSeries;
-        series->setName(channel.Name);
-        m_chart->addSeries(series);
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-        m_series.push_back(series);
-        for (QLegendMarker *marker : m_chart->legend()->markers(series))
-            connect(marker, &QLegendMarker::clicked, this,
-                    [this, series, marker] { ToggleSeries(*series, *marker); });
-    }
-    timChart_Timer();
-}
-
-// A click on a channel's name in the legend hides or shows its line, and
-// the axis fits the lines still shown.
-void ReadoutWindow::ToggleSeries(QLineSeries &series, QLegendMarker &marker) {
-    series.setVisible(!series.isVisible());
-    marker.setVisible(true);
-    QColor label = marker.labelBrush().color();
-    label.setAlphaF(series.isVisible() ? 1.0 : 0.4);
-    marker.setLabelBrush(label);
-    timChart_Timer();
+void ReadoutWindow::Readout_Changed() {
+    if (!m_timDisplays->isActive())
+        m_timDisplays->start();
+    if (!m_timChart->isActive())
+        m_timChart->start(MsToNextFrame() + (ChartFrames - 1) * FrameMs);
 }
 
 void ReadoutWindow::timDisplays_Timer() {
@@ -288,46 +285,56 @@ void ReadoutWindow::timDisplays_Timer() {
         // flashing waits for the next tick.
         led.Refresh();
     }
+    ShowStats();
+}
+
+void ReadoutWindow::ShowStats() {
+    const std::vector<const ChartHistory::Share *> shares =
+        m_readout.chart().Shares(Span(), m_readout.chartTime());
+    const ChannelList &channels = m_readout.channels();
+    for (std::size_t i = 0; i < m_displays.size(); ++i) {
+        const SpanStats stats = ChannelStats(shares, int(i));
+        const QString text =
+            StatsText(stats.count, stats.low, stats.high, stats.mean, channels[i].Decimals);
+        if (m_displays[i]->Caption(StatsCaption)->Text() != text) {
+            m_displays[i]->Caption(StatsCaption)->setText(text);
+            m_displays[i]->Refresh();
+        }
+    }
 }
 
 // A minimised window draws nothing; its values and chart rows still follow.
 void ReadoutWindow::timChart_Timer() {
-    if (m_readout.paused() || isMinimized())
-        return;
-    const qint64 now = m_readout.now();
-    const std::vector<ChartRow> rows = m_readout.history().Rows(Span(), now);
-    for (std::size_t i = 0; i < m_series.size(); ++i)
-        m_series[i]->replace(SeriesPoints(rows, int(i), now, ChartPoints));
-    m_axisX->setRange(-double(SpanMs(Span())) / 1000.0, 0);
-    std::vector<bool> shown;
-    for (const QLineSeries *series : m_series)
-        shown.push_back(series->isVisible());
-    const auto [low, high] = AutoRange(rows, shown);
-    m_axisY->setRange(low, high);
-    // Rounding a range near the ends of double outward would leave it.
-    if (high / 2 - low / 2 < std::numeric_limits<double>::max() / 8)
-        m_axisY->applyNiceNumbers();
+    if (!isMinimized())
+        m_chart->update();
 }
 
 void ReadoutWindow::cmbSpan_Change() {
-    timChart_Timer();
+    m_chart->setSpan(Span());
+    ShowStats();
+}
+
+void ReadoutWindow::cmbLayout_Change() {
+    m_chart->setChartLayout(cmbLayout->currentIndex() == 1 ? ChartLayout::Shared
+                                                           : ChartLayout::Lanes);
 }
 
 void ReadoutWindow::cmdPause_Click() {
     m_readout.setPaused(cmdPause->isChecked());
     cmdPause->setText(cmdPause->isChecked() ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+    m_chart->update();
 }
 
-// What the chart holds over its span, as it shows it. Only a regular file
-// is written, beside the old one and renamed over it, so a FIFO never holds
-// the window and a full disk leaves an existing file as it was.
+// Every value kept since the window opened. Only a regular file is written,
+// beside the old one and renamed over it, so a FIFO never holds the window
+// and a full disk leaves an existing file as it was.
 void ReadoutWindow::cmdExport_Click() {
     const QString path = m_dialogs.GetSaveFileName(this, QDir::homePath());
     if (path.isEmpty())
         return;
-    const std::vector<ChartRow> rows = m_readout.history().Rows(
-        Span(), m_readout.paused() ? m_readout.pausedAt() : m_readout.now());
-    const QString failure = WriteWholeFile(path, ChartCsv(rows, ColumnNames()));
+    const QString failure = WriteWholeFile(path, HistoryCsv(m_readout.history(), ColumnNames()));
+    qCDebug(lcReadout) << "export of" << m_readout.history().rows() << "rows to" << path
+                      << (failure.isEmpty() ? QStringLiteral("written") : failure);
     if (!failure.isEmpty())
         m_dialogs.MessageBox(
             this,
@@ -335,14 +342,51 @@ void ReadoutWindow::cmdExport_Click() {
             QStringLiteral("Readout"), MsgIcon::Error);
 }
 
+// Starts a recording, or stops the one running.
+void ReadoutWindow::cmdRecord_Click() {
+    if (m_recorder.active()) {
+        m_recorder.Stop();
+        ShowRecording();
+        return;
+    }
+    const QString path = m_dialogs.GetAppendFileName(this, QDir::homePath());
+    if (!path.isEmpty()) {
+        try {
+            m_recorder.Start(path, ColumnNames());
+        } catch (const Error &error) {
+            m_dialogs.MessageBox(this,
+                                 QStringLiteral("The recording to %1 cannot start: %2")
+                                     .arg(QDir::toNativeSeparators(path), error.description()),
+                                 QStringLiteral("Readout"), MsgIcon::Error);
+        }
+    }
+    ShowRecording();
+}
+
+void ReadoutWindow::Recorder_Failed(const QString &path, const QString &description) {
+    ShowRecording();
+    m_dialogs.MessageBox(this,
+                         QStringLiteral("The recording to %1 stopped: %2")
+                             .arg(QDir::toNativeSeparators(path), description),
+                         QStringLiteral("Readout"), MsgIcon::Error);
+}
+
+void ReadoutWindow::ShowRecording() {
+    cmdRecord->setText(m_recorder.active() ? QStringLiteral("Stop &Recording")
+                                           : QStringLiteral("&Record CSV..."));
+}
+
 void ReadoutWindow::cmdChannels_Click() {
     ChannelsDialog dialog(m_readout.channels(), this);
     m_dialogs.ShowModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.channels() == m_readout.channels())
         return;
+    // A recording's columns are those it started with.
+    m_recorder.Stop();
+    ShowRecording();
     m_readout.setChannels(dialog.channels());
     BuildDisplays();
-    BuildSeries();
+    m_chart->ChannelsChanged();
 }
 
 } // namespace Tarvelink

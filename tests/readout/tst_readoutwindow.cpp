@@ -16,7 +16,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -77,7 +76,7 @@ private slots:
     void channelsAreEditedAddedAndRemoved();
     void settingsRoundTrip();
     void chartStaysBoundedAtAnyRate();
-    void seriesKeepSpikesWhenThinned();
+    void tracesKeepSpikesAndBreakAtGaps();
     void gridFollowsTheWindow_data();
     void gridFollowsTheWindow();
     void exportWritesOnlyRegularFilesWhole_data();
@@ -163,7 +162,7 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
         NumberLED &led = *displays[i];
         QCOMPARE(led.Mode(), 1);
         QCOMPARE(led.Value(), shown[i]);
-        QCOMPARE(led.CaptionNum(), 2);
+        QCOMPARE(led.CaptionNum(), 3);
         QCOMPARE(led.Caption(0)->Text(), names[int(i)]);
         QCOMPARE(led.Caption(1)->Text(), units[int(i)]);
         QCOMPARE(led.FlashEnabled(), flashing[i]);
@@ -172,19 +171,18 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     }
     QCOMPARE(displays[0]->DecimalNum(), 2);
     QCOMPARE(displays[0]->AlphaText(), QStringLiteral("22.00"));
+    // Under each display the figures of the span shown.
+    QCOMPARE(displays[0]->Caption(2)->Text(), QStringLiteral("min 21.50  max 22.00  mean 21.75"));
+    QCOMPARE(displays[2]->Caption(2)->Text(), QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
 
-    w.readout->timChart_Timer();
-    const std::vector<QLineSeries *> &series = w.readout->series();
-    QCOMPARE(series.size(), std::size_t(4));
-    for (int c = 0; c < 4; ++c) {
-        const QList<QPointF> points = series[c]->points();
-        QCOMPARE(points.size(), fed.size());
+    // Each line is a share of the chart, which reads as it came.
+    const auto shares = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
+    QCOMPARE(int(shares.size()), fed.size());
+    for (int c = 0; c < 4; ++c)
         for (int r = 0; r < fed.size(); ++r) {
             const double raw = fed[r].split(',')[c].toDouble();
-            QCOMPARE(points[r].y(), c == 3 ? raw * 0.001 : raw);
-            QCOMPARE(points[r].x(), double(times[r] - w.clock) / 1000.0);
+            QCOMPARE(shares[r]->cells[c].first, c == 3 ? raw * 0.001 : raw);
         }
-    }
 
     const QString path = w.dir.filePath(QStringLiteral("readout.csv"));
     w.dialogs.saveAnswers.push_back(path);
@@ -206,25 +204,25 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
         QCOMPARE(cells, expected);
     }
 
-    // Paused, the chart keeps what it shows while time and lines go on, and
-    // exports the same; the displays still follow.
+    // Paused, the chart keeps what it shows while time and lines go on; the
+    // displays and the history still follow.
     w.readout->cmdPause->click();
-    const QList<QPointF> held = series[0]->points();
     w.clock += 60'000;
     QVERIFY(w.feed(pty, "30,1,1,1\r\n"));
-    w.readout->timChart_Timer();
-    QCOMPARE(series[0]->points(), held);
+    QCOMPARE(int(w.readout->readout()
+                     .chart()
+                     .Shares(ChartSpan::TenSeconds, w.readout->readout().chartTime())
+                     .size()),
+             fed.size());
     QTRY_COMPARE(displays[0]->Value(), 30.0f);
-    w.dialogs.saveAnswers.push_back(path);
-    w.readout->cmdExport_Click();
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.readAll().split('\n'), lines);
+    QCOMPARE(w.readout->readout().history().rows(), fed.size() + 1);
     // Resumed, the chart starts from the lines that come now.
     w.readout->cmdPause->click();
     w.clock += 100;
     QVERIFY(w.feed(pty, "31,1,1,1\r\n"));
-    w.readout->timChart_Timer();
-    QCOMPARE(series[0]->points(), (QList<QPointF>{{0, 31}}));
+    const auto now = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
+    QCOMPARE(int(now.size()), 1);
+    QCOMPARE(now[0]->cells[0].first, 31.0);
 }
 
 // With no channel set, two lines of numbers set the window up, named by the
@@ -318,12 +316,15 @@ void TestReadoutWindow::settingsRoundTrip() {
     ReadoutSettings s;
     s.Geometry = QRect(-20, 30, 640, 480);
     s.Span = ChartSpan::TenMinutes;
+    s.Layout = ChartLayout::Shared;
+    s.HistoryPoints = 5000;
     s.AlarmColor = RGBColor(255, 128, 0);
     ChannelSpec a;
     a.Name = QString::fromLatin1("T\xE9mp, inside");
     a.Unit = QString::fromLatin1("\xB0"
                                  "C");
     a.Key = QStringLiteral("t");
+    a.Prefix = QStringLiteral("$GPGGA");
     a.Scale = 0.125;
     a.Offset = -273.15;
     a.Decimals = 3;
@@ -345,40 +346,49 @@ void TestReadoutWindow::settingsRoundTrip() {
     QCOMPARE(ReadReadoutSettings(dir.filePath(QStringLiteral("none.ini"))), ReadoutSettings());
 }
 
-// A million lines a second still leave at most RowsPerSpan rows a span,
-// each with the newest values of its share.
+// A hundred thousand lines a second still leave at most RowsPerSpan shares
+// a span, each summing up its lines.
 void TestReadoutWindow::chartStaysBoundedAtAnyRate() {
     ChartHistory history;
-    for (qint64 us = 0; us < 20'000'000; us += 100)
-        history.Add(us / 1000, {double(us)});
+    for (qint64 us = 0; us < 20'000'000; us += 10)
+        history.Add(us / 1000, {double(us)}, {false});
     for (ChartSpan span : ChartSpans) {
         QVERIFY(history.stored(span) <= ChartHistory::RowsPerSpan);
-        const std::vector<ChartRow> rows = history.Rows(span, 20'000);
-        QVERIFY(!rows.empty());
-        QCOMPARE(rows.back().values[0], 19'999'900.0);
-        QVERIFY(rows.front().ms >= 20'000 - SpanMs(span));
+        const auto shares = history.Shares(span, 20'000);
+        QVERIFY(!shares.empty());
+        QCOMPARE(shares.back()->cells[0].last, 19'999'990.0);
+        QVERIFY(shares.front()->index * SpanMs(span) / ChartHistory::RowsPerSpan >=
+                20'000 - SpanMs(span) - SpanMs(span) / ChartHistory::RowsPerSpan);
     }
-    QCOMPARE(history.Rows(ChartSpan::TenSeconds, 20'000).size(), std::size_t(1000));
+    const auto shares = history.Shares(ChartSpan::TenSeconds, 20'000);
+    QVERIFY(shares.size() >= 1000 && shares.size() <= 1001);
+    const SpanStats stats = ChannelStats(shares, 0);
+    QCOMPARE(stats.high, 19'999'990.0);
+    QVERIFY(stats.low <= 10'000'000.0 && stats.low >= 9'990'000.0);
+    QVERIFY(std::abs(stats.mean - (stats.low + stats.high) / 2) < 20);
 }
 
-// 1000 rows drawn as at most 100 points: one spike up and one down among
-// them still show, in their order, and nothing is drawn outside the rows.
-void TestReadoutWindow::seriesKeepSpikesWhenThinned() {
-    std::vector<ChartRow> rows;
-    for (int i = 0; i < 1000; ++i)
-        rows.push_back({i * 10, {i == 321 ? 50.0 : i == 777 ? -50.0 : 1.0, std::nan("")}});
-    const QList<QPointF> points = SeriesPoints(rows, 0, 10'000, 100);
-    QVERIFY(points.size() <= 100);
-    QVERIFY(std::is_sorted(points.begin(), points.end(),
-                           [](QPointF a, QPointF b) { return a.x() < b.x(); }));
-    const auto at = [&](double y) {
-        return std::find_if(points.begin(), points.end(), [y](QPointF p) { return p.y() == y; });
-    };
-    QVERIFY(at(50) != points.end() && at(-50) != points.end());
-    QCOMPARE(at(50)->x(), (3210 - 10'000) / 1000.0);
-    QVERIFY(at(50) < at(-50));
-    QVERIFY(SeriesPoints(rows, 1, 10'000, 100).isEmpty());
-    QCOMPARE(SeriesPoints(rows, 0, 10'000, 2000).size(), 1000);
+// Ten thousand values in one lane: one spike up and one down among them
+// still reach the lane's top and bottom, and a gap breaks the trace.
+void TestReadoutWindow::tracesKeepSpikesAndBreakAtGaps() {
+    ChartHistory history;
+    for (int i = 0; i < 10'000; ++i) {
+        if (i >= 5000 && i < 6500)
+            continue; // 1.5 s of silence
+        const double value = i == 3210 ? 50.0 : i == 7777 ? -50.0 : 1.0;
+        history.Add(i, {value, std::nan("")}, {i == 6500, false});
+    }
+    const auto shares = history.Shares(ChartSpan::TenSeconds, 10'000);
+    const auto range = AutoRange(ValueExtent(shares, {}));
+    const QRectF lane(0, 0, 500, 100);
+    const QList<QPolygonF> pieces =
+        TracePieces(shares, 0, ChartSpan::TenSeconds, 10'000, range, lane);
+    QCOMPARE(pieces.size(), 2);
+    QVERIFY(pieces[0].boundingRect().right() < 250 && pieces[1].boundingRect().left() > 320);
+    const QRectF first = pieces[0].boundingRect();
+    const QRectF second = pieces[1].boundingRect();
+    QVERIFY(first.top() < 10 && second.bottom() > 90);
+    QVERIFY(TracePieces(shares, 1, ChartSpan::TenSeconds, 10'000, range, lane).isEmpty());
 }
 
 void TestReadoutWindow::gridFollowsTheWindow_data() {
@@ -482,7 +492,9 @@ void TestReadoutWindow::valuesNearTheEndsOfDoubleKeepTheRangeFinite() {
     for (const std::vector<double> &values :
          {std::vector<double>{big, -big}, std::vector<double>{big, big},
           std::vector<double>{std::numeric_limits<double>::max(), 0}}) {
-        const auto [low, high] = AutoRange({{0, values}});
+        const auto [low, high] =
+            AutoRange(std::pair(*std::min_element(values.begin(), values.end()),
+                                *std::max_element(values.begin(), values.end())));
         QVERIFY(std::isfinite(low) && std::isfinite(high));
         QVERIFY(low < high);
         QVERIFY(low <= *std::min_element(values.begin(), values.end()));
