@@ -349,8 +349,8 @@ void TestLineParse::prefixesPickTheirSentences() {
 void TestLineParse::headersOfEveryShapeAreKept() {
     HeaderBook book;
     for (const QByteArray &line : {QByteArray("temp,hum"), QByteArray("a;b;c"), QByteArray("x,y"),
-                                  QByteArray("1,2"), QByteArray("$GPGGA,123519,4807.038"),
-                                  QByteArray("volt"), QByteArray("t\r[Setting]\x01,hum\x7f")})
+                                   QByteArray("1,2"), QByteArray("$GPGGA,123519,4807.038"),
+                                   QByteArray("volt"), QByteArray("t\r[Setting]\x01,hum\x7f")})
         book.Take(line);
     QCOMPARE(book.Names({FieldSeparator::Comma, 2}), (QStringList{"t[Setting]", "hum"}));
     QCOMPARE(book.Names({FieldSeparator::Semicolon, 3}), (QStringList{"a", "b", "c"}));

@@ -10,6 +10,8 @@
 #include "settingsfile.h"
 #include "sidewindowplace.h"
 #include "smallfilesystem.h"
+#include "stripchart.h"
+#include "valuehistory.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -83,6 +85,12 @@ private slots:
     void exportWritesOnlyRegularFilesWhole();
     void idleWindowSleeps();
     void valuesNearTheEndsOfDoubleKeepTheRangeFinite();
+    void headerBeforeTheWindowOpenedNamesTheChannels();
+    void silenceAndPortLossBreakTheTrace();
+    void historyKeepsItsBoundAndExportsEveryRow();
+    void recordingAppendsRowsUntilTheDiskIsFull();
+    void legendClickHidesAndShowsAChannel();
+    void lanesFitChannelsOfVeryDifferentRanges();
 };
 
 void TestReadoutWindow::ctrlDOpensOneWindow() {
@@ -173,7 +181,8 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     QCOMPARE(displays[0]->AlphaText(), QStringLiteral("22.00"));
     // Under each display the figures of the span shown.
     QCOMPARE(displays[0]->Caption(2)->Text(), QStringLiteral("min 21.50  max 22.00  mean 21.75"));
-    QCOMPARE(displays[2]->Caption(2)->Text(), QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
+    QCOMPARE(displays[2]->Caption(2)->Text(),
+             QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
 
     // Each line is a share of the chart, which reads as it came.
     const auto shares = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
@@ -500,6 +509,218 @@ void TestReadoutWindow::valuesNearTheEndsOfDoubleKeepTheRangeFinite() {
         QVERIFY(low <= *std::min_element(values.begin(), values.end()));
         QVERIFY(high >= *std::max_element(values.begin(), values.end()));
     }
+}
+
+// A board prints its header once at boot, long before anyone opens the
+// window; the channels are named after it all the same.
+void TestReadoutWindow::headerBeforeTheWindowOpenedNamesTheChannels() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    FormRig rig(PtySettings(pty));
+    QVERIFY(rig.form->Form_Load());
+    const ReadoutHost &host = rig.form->readout();
+    QVERIFY(pty.write("boot v1.2\r\ntemp,humidity,pressure\r\nready\r\n"));
+    QTRY_VERIFY(host.headers().Names({FieldSeparator::Comma, 3}).has_value());
+    rig.form->ShowReadout();
+    ReadoutWindow *window = host.window();
+    QVERIFY(pty.write("21.5,40,1013\r\n21.6,41,1012\r\n"));
+    QTRY_COMPARE(window->displays().size(), std::size_t(3));
+    QStringList names;
+    for (const ChannelSpec &channel : window->readout().channels())
+        names << channel.Name;
+    QCOMPARE(names, (QStringList{"temp", "humidity", "pressure"}));
+
+    // A port closed forgets what its device said.
+    rig.form->terminal().Comm().setPortOpen(false);
+    QCOMPARE(host.headers().size(), std::size_t(0));
+}
+
+// At 20 lines a second with some jitter the trace goes on; 1.5 s of
+// silence, or a port lost, breaks it.
+void TestReadoutWindow::silenceAndPortLossBreakTheTrace() {
+    ChannelSpec channel;
+    Readout readout({channel});
+    qint64 clock = 0;
+    readout.setClock([&] { return clock; });
+    const auto feed = [&](int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            clock += step + (i % 2 ? 20 : -20);
+            readout.TakeBlock("1\n2\n");
+        }
+    };
+    const auto pieces = [&] {
+        const auto shares = readout.chart().Shares(ChartSpan::OneMinute, clock);
+        return TracePieces(shares, 0, ChartSpan::OneMinute, clock, {0, 3}, QRectF(0, 0, 600, 100))
+            .size();
+    };
+    feed(40, 50);
+    QCOMPARE(pieces(), 1);
+    clock += 1500;
+    feed(20, 50);
+    QCOMPARE(pieces(), 2);
+    readout.PortLost();
+    feed(20, 50);
+    QCOMPARE(pieces(), 3);
+    // A slower device has a cadence of its own: one line a second is no gap.
+    readout.setChannels({channel});
+    feed(30, 1000);
+    QCOMPARE(pieces(), 1);
+}
+
+// Each channel keeps at most HistoryPoints values; the export has a row a
+// line that fed a channel, whichever channels it fed.
+void TestReadoutWindow::historyKeepsItsBoundAndExportsEveryRow() {
+    ValueHistory history(2, 3);
+    const double none = std::nan("");
+    for (int i = 1; i <= 6; ++i)
+        history.Add(i, {double(i), i % 3 == 0 ? -double(i) : none});
+    QCOMPARE(history.points(0), 3);
+    QCOMPARE(history.points(1), 2);
+    std::vector<ValueRow> rows;
+    history.ForEachRow([&](const ValueRow &row) { rows.push_back(row); });
+    // Channel 0 keeps rows 4 to 6, channel 1 rows 3 and 6.
+    QCOMPARE(int(rows.size()), 4);
+    QCOMPARE(rows[0].ms, 3);
+    QVERIFY(std::isnan(rows[0].values[0]));
+    QCOMPARE(rows[0].values[1], -3.0);
+    QCOMPARE(rows[3].values, (std::vector<double>{6, -6}));
+    QCOMPARE(history.rows(), 4);
+
+    const QList<QByteArray> lines = HistoryCsv(history, {"a (V)", "b, c"}).split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QByteArray("time,a (V),\"b, c\"\r"));
+    QVERIFY(lines[1].endsWith(".003,,-3\r"));
+    QVERIFY(lines[2].endsWith(".004,4,\r"));
+    QVERIFY(lines[4].endsWith(".006,6,-6\r"));
+
+    // A bound of a million per channel holds a flood of them too.
+    ValueHistory big(1, 1'000'000);
+    for (int i = 0; i < 1'200'000; ++i)
+        big.Add(i, {double(i)});
+    QCOMPARE(big.points(0), 1'000'000);
+    QCOMPARE(big.rows(), 1'000'000);
+}
+
+// Rows reach the file as they come, after one header; a full disk stops the
+// recording with one box, and the window goes on.
+void TestReadoutWindow::recordingAppendsRowsUntilTheDiskIsFull() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("rec.csv"));
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.readout));
+    QTest::keyClick(w.readout, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w.readout->recorder().active());
+    QCOMPARE(w.readout->cmdRecord->text(), QStringLiteral("Stop &Recording"));
+    QVERIFY(w.feed(pty, "1,2,3,4\r\n5,6,7,8\r\n"));
+    w.readout->cmdRecord_Click();
+    QVERIFY(!w.readout->recorder().active());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("time,Temp"));
+    QVERIFY(lines[2].endsWith(",5,6,7,0.008\r"));
+    file.close();
+
+    SmallFileSystem device(target.path());
+    if (!device.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdRecord_Click();
+    QVERIFY(w.readout->recorder().active());
+    device.fill();
+    for (int i = 0; i < 400 && w.dialogs.boxes.empty(); ++i)
+        QVERIFY(
+            w.feed(pty, QByteArray::number(i) + ",2,3,4 with a tail to fill the disk soon\r\n"));
+    QTRY_COMPARE(w.dialogs.boxes.size(), std::size_t(1));
+    QVERIFY2(w.dialogs.boxes[0].text.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+             qPrintable(w.dialogs.boxes[0].text));
+    QVERIFY(!w.readout->recorder().active());
+    QCOMPARE(w.readout->cmdRecord->text(), QStringLiteral("&Record CSV..."));
+    QVERIFY(w.feed(pty, "9,9,9,9\r\n"));
+    QTRY_COMPARE(w.readout->displays()[0]->Value(), 9.0f);
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t(1));
+}
+
+void TestReadoutWindow::legendClickHidesAndShowsAChannel() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    StripChart &chart = *w.readout->chart();
+    QVERIFY(QTest::qWaitForWindowExposed(w.readout));
+    chart.repaint();
+    QCOMPARE(chart.lanes().size(), std::size_t(4));
+    const QPoint hum = chart.legendItems().at(1).center();
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, hum);
+    QVERIFY(!chart.shown(1));
+    chart.repaint();
+    QCOMPARE(chart.lanes().size(), std::size_t(3));
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, hum);
+    QVERIFY(chart.shown(1));
+    // A click beside the names changes nothing.
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() - 2, chart.height() / 2));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(chart.shown(i));
+}
+
+// Temperature near 21, humidity near 40 and pressure near 1013: on one axis
+// the first two would be flat lines; in lanes each spans most of its own.
+void TestReadoutWindow::lanesFitChannelsOfVeryDifferentRanges() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, "[Readout]\r\nChannels=3\r\nName1=temp\r\nField1=1\r\n"
+                              "Name2=hum\r\nField2=2\r\nName3=pres\r\nField3=3\r\n"));
+    QVERIFY(w.loaded);
+    w.readout->resize(800, 700);
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        const double phase = i / 200.0 * 6.283;
+        lines += QByteArray::number(21 + 0.5 * std::sin(phase)) + ',' +
+                 QByteArray::number(40 + 5 * std::cos(phase)) + ',' +
+                 QByteArray::number(1013 + 0.02 * std::sin(3 * phase)) + "\r\n";
+    }
+    // The lines as if they had come over the last eight seconds.
+    ChannelList channels = w.readout->readout().channels();
+    Readout &readout = w.readout->readout();
+    qint64 at = w.clock - 8000;
+    readout.setClock([&] { return at; });
+    for (const QByteArray &line : lines.split('\n')) {
+        at += 40;
+        readout.TakeBlock(line + '\n');
+    }
+    readout.setClock([&] { return w.clock; });
+    QVERIFY(QTest::qWaitForWindowExposed(w.readout));
+    StripChart &chart = *w.readout->chart();
+    const QImage picture = chart.grab().toImage();
+    QCOMPARE(chart.lanes().size(), std::size_t(3));
+    for (int c = 0; c < 3; ++c) {
+        const QRect lane = chart.lanes()[std::size_t(c)].toRect();
+        const QColor trace = StripChart::TraceColor(c);
+        int top = lane.bottom();
+        int bottom = lane.top();
+        for (int y = lane.top(); y <= lane.bottom(); ++y)
+            for (int x = lane.left(); x <= lane.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - trace.red()) + std::abs(pixel.green() - trace.green()) +
+                        std::abs(pixel.blue() - trace.blue()) <
+                    60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        QVERIFY2(bottom - top >= lane.height() * 3 / 4,
+                 qPrintable(QStringLiteral("lane %1: %2 of %3 rows")
+                                .arg(c)
+                                .arg(bottom - top)
+                                .arg(lane.height())));
+    }
+    picture.save(QStringLiteral("/tmp/readout-lanes.png"));
 }
 
 QTEST_MAIN(TestReadoutWindow)
