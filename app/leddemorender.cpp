@@ -1,7 +1,7 @@
 #include "leddemorender.h"
 
-#include "inibag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "numberled.h"
 
-#include "ansi.h"
 #include "digitrow.h"
 #include "displaytext.h"
-#include "errors.h"
 #include "ledevents.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "csvrecorder.h"
 
-#include "logging.h"
+#include "platform/core/logging.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capturewriter.h"
+#include "terminal/capturewriter.h"
 #include "valuehistory.h"
 
 #include <QObject>

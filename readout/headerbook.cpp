@@ -1,6 +1,6 @@
 #include "headerbook.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 
 namespace Tarvelink {
 

@@ -1,8 +1,8 @@
 #include "readouthost.h"
 
 #include "readoutwindow.h"
-#include "sidewindowplace.h"
-#include "terminal.h"
+#include "terminal/sidewindowplace.h"
+#include "terminal/terminal.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
 #include "readoutsettings.h"
 
-#include "profile.h"
-#include "sidewindowplace.h"
+#include "platform/core/profile.h"
+#include "terminal/sidewindowplace.h"
 
 #include <QLocale>
 #include <array>

@@ -1,16 +1,16 @@
 #include "readoutwindow.h"
 
 #include "channelsdialog.h"
-#include "dialogs.h"
-#include "errors.h"
-#include "filereplace.h"
-#include "frameclock.h"
+#include "platform/gui/dialogs.h"
+#include "platform/core/errors.h"
+#include "platform/core/filereplace.h"
+#include "log/frameclock.h"
 #include "lineparse.h"
-#include "logging.h"
+#include "platform/core/logging.h"
 #include "readoutgrid.h"
 #include "stripchart.h"
 #include "stripchartlayout.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "csvrecorder.h"
-#include "numberled.h"
+#include "ledcontrol/numberled.h"
 #include "readout.h"
 #include "readoutsettings.h"
 

@@ -1,9 +1,9 @@
 #include "logmenu.h"
 
 #include "findbox.h"
-#include "logsearch.h"
+#include "log/logsearch.h"
 #include "logview.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <QAction>
 #include <QApplication>

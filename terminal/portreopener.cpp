@@ -1,7 +1,7 @@
 #include "portreopener.h"
 
-#include "errors.h"
-#include "portmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
 #include "terminal.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "sidewindowplace.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <QGuiApplication>
 #include <QScreen>

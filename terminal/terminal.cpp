@@ -1,13 +1,13 @@
 #include "terminal.h"
 
-#include "ansi.h"
-#include "errors.h"
 #include "frmsetting.h"
-#include "lineformat.h"
-#include "logging.h"
-#include "numeric.h"
-#include "profile.h"
-#include "regularfile.h"
+#include "log/lineformat.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
+#include "platform/core/logging.h"
+#include "platform/core/numeric.h"
+#include "platform/core/profile.h"
+#include "platform/core/regularfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -95,7 +95,7 @@ bool Terminal::Form_Load() {
         if (m_settings.ClearLines <= 0)
             m_settings.ClearLines = 1;
         m_settings.LineBytes = ReadWholeNumber(lineBytes);
-        Tools = ReadToolSettings(path);
+        Tools = ReadTerminalOptions(path);
         m_log.setTimestamps(Tools.Timestamps);
         m_comm.setInBufferLimit(Tools.InBufferLimit);
 
@@ -148,7 +148,7 @@ void Terminal::WriteSettingsFile() {
             {QStringLiteral("ClearLines"), QString::number(m_settings.ClearLines)},
             {QStringLiteral("LineBytes"), QString::number(m_settings.LineBytes)},
         };
-        std::vector<ProfileSection> sections = {{Section, keys}, ToolSettingsSection(Tools)};
+        std::vector<ProfileSection> sections = {{Section, keys}, TerminalOptionsSection(Tools)};
         for (const SettingsSource &source : m_settingsSources)
             sections.push_back(source());
         // A file made read-only, or a folder in its place, is left alone

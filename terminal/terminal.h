@@ -1,16 +1,16 @@
 #pragma once
 
-#include "dialogs.h"
-#include "linebreaker.h"
-#include "logmodel.h"
-#include "mscomm.h"
+#include "log/linebreaker.h"
+#include "log/logmodel.h"
+#include "log/timestamp.h"
+#include "platform/core/sendtimer.h"
+#include "platform/gui/dialogs.h"
+#include "platform/serial/mscomm.h"
 #include "sendline.h"
-#include "sendtimer.h"
 #include "settingvalues.h"
 #include "shellview.h"
+#include "terminaloptions.h"
 #include "terminalsettings.h"
-#include "timestamp.h"
-#include "toolsettings.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,7 +76,7 @@ public:
     void UseSettings(const TerminalSettings &settings) { m_settings = settings; }
 
     // The [Tools] options, read at start-up and written at shut-down.
-    ToolSettings Tools;
+    TerminalOptions Tools;
     // Windows beyond the original keep their own sections of the settings
     // file; each source is asked for its section when the file is written.
     using SettingsSource = std::function<ProfileSection()>;

@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "inibag.h"
-#include "memorybag.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/memorybag.h"
+#include "platform/core/errors.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,5 +1,5 @@
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "numberled.h"
 #include "version.h"
 
 #include <QFile>

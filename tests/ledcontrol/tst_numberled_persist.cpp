@@ -1,7 +1,7 @@
-#include "inibag.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "memorybag.h"
-#include "numberled.h"
 
 #include <QFile>
 #include <QMetaProperty>

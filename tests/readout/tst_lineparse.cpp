@@ -1,8 +1,8 @@
-#include "autosetup.h"
-#include "headerbook.h"
-#include "lineparse.h"
-#include "linesplitter.h"
-#include "readout.h"
+#include "readout/autosetup.h"
+#include "readout/headerbook.h"
+#include "readout/lineparse.h"
+#include "readout/linesplitter.h"
+#include "readout/readout.h"
 
 #include <QTest>
 #include <algorithm>

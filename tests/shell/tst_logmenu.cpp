@@ -1,11 +1,11 @@
-#include "findbox.h"
 #include "formrig.h"
-#include "readoutwindow.h"
-#include "logmenu.h"
-#include "logsearch.h"
-#include "logview.h"
-#include "readouthost.h"
-#include "toolswindow.h"
+#include "log/logsearch.h"
+#include "readout/readouthost.h"
+#include "readout/readoutwindow.h"
+#include "shell/findbox.h"
+#include "shell/logmenu.h"
+#include "shell/logview.h"
+#include "shell/toolswindow.h"
 
 #include <QApplication>
 #include <QClipboard>

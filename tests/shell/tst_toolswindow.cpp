@@ -1,10 +1,10 @@
-#include "clientarea.h"
 #include "formrig.h"
-#include "frmmacro.h"
-#include "logmodel.h"
-#include "logview.h"
-#include "ptypair.h"
-#include "toolswindow.h"
+#include "log/logmodel.h"
+#include "shell/clientarea.h"
+#include "shell/macrodialog.h"
+#include "shell/logview.h"
+#include "shell/toolswindow.h"
+#include "tests/support/ptypair.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,7 +115,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     ToolsWindow *tools = rig.f().toolsWindow();
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        auto &editor = dynamic_cast<MacroDialog &>(dialog);
         editor.txtName->setText("ver");
         editor.txtText->setText("v");
         editor.accept();
@@ -129,7 +129,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     tools->cmdMacro[1]->click();
     QVERIFY(rig.waitForLines(4));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("changed");
         dialog.reject();
     };
     tools->EditMacro(1);
@@ -243,7 +243,7 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     rig.f().ShowTools();
     QPointer<ToolsWindow> tools = rig.f().toolsWindow();
     rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("late");
         dialog.accept();
         rig.form.reset();
     };

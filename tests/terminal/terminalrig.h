@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fakeshellview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "tests/support/ptypair.h"
 
 #include <QByteArray>
 #include <QList>

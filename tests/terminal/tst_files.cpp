@@ -1,5 +1,5 @@
-#include "lineformat.h"
-#include "profile.h"
+#include "log/lineformat.h"
+#include "platform/core/profile.h"
 #include "terminalrig.h"
 
 #include <QDir>

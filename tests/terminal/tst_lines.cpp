@@ -1,6 +1,6 @@
 #include "fakeshellview.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "profile.h"
-#include "settingsfile.h"
-#include "sidewindowplace.h"
+#include "platform/core/profile.h"
+#include "terminal/settingsfile.h"
+#include "terminal/sidewindowplace.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "mscomm.h"
 
-#include "ansi.h"
 #include "commbackend.h"
-#include "errors.h"
-#include "logging.h"
-#include "portmap.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
+#include "platform/core/logging.h"
+#include "platform/core/portmap.h"
 #include "rfc2217backend.h"
 
 #include <limits>

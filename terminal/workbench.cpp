@@ -1,11 +1,11 @@
-#include "terminaltools.h"
+#include "workbench.h"
 
-#include "errors.h"
-#include "portmap.h"
-#include "profile.h"
+#include "log/timestamp.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
+#include "platform/core/profile.h"
 #include "sidewindowplace.h"
 #include "terminal.h"
-#include "timestamp.h"
 
 namespace Tarvelink {
 
@@ -21,38 +21,38 @@ QByteArray CaptureTimeStamp(QTime time) {
     return stamp;
 }
 
-TerminalTools::TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
+Workbench::Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
     : QObject(parent), m_terminal(terminal), m_dialogs(dialogs), m_owner(owner),
       m_reopener(terminal) {
     for (int i = 0; i < MacroCount; ++i)
         m_macros[size_t(i)].name = DefaultMacroName(i);
-    connect(&terminal, &Terminal::BlockReceived, this, &TerminalTools::Terminal_BlockReceived);
+    connect(&terminal, &Terminal::BlockReceived, this, &Workbench::Terminal_BlockReceived);
     connect(&terminal.Log(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { Log_RowsInserted(first, last); });
-    connect(&m_writer, &CaptureWriter::failed, this, &TerminalTools::Writer_Failed);
-    connect(&terminal.Comm(), &MSComm::PortStateChanged, this, &TerminalTools::PortChanged);
-    connect(&m_reopener, &PortReopener::WaitingChanged, this, &TerminalTools::PortChanged);
+    connect(&m_writer, &CaptureWriter::failed, this, &Workbench::Writer_Failed);
+    connect(&terminal.Comm(), &MSComm::PortStateChanged, this, &Workbench::PortChanged);
+    connect(&m_reopener, &PortReopener::WaitingChanged, this, &Workbench::PortChanged);
     terminal.AddSettingsSource([this] { return HistorySection(m_history.lines()); });
     terminal.AddSettingsSource([this] { return MacrosSection(m_macros); });
     terminal.AddSettingsSource([this] { return WindowSection(); });
 }
 
-TerminalTools::~TerminalTools() = default;
+Workbench::~Workbench() = default;
 
-void TerminalTools::Load() {
+void Workbench::Load() {
     const QString path = m_terminal.settingsPath();
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
     WindowGeometry = ReadPlaceKeys(ProfileSectionReader(WindowSectionName, path));
 }
 
-ProfileSection TerminalTools::WindowSection() const {
+ProfileSection Workbench::WindowSection() const {
     ProfileSection section{WindowSectionName, {}};
     AddPlaceKeys(section, WindowGeometry);
     return section;
 }
 
-void TerminalTools::SetMacro(int index, const Macro &macro) {
+void Workbench::SetMacro(int index, const Macro &macro) {
     if (index < 0 || index >= MacroCount)
         return;
     m_macros[size_t(index)] = macro;
@@ -60,20 +60,20 @@ void TerminalTools::SetMacro(int index, const Macro &macro) {
         m_macros[size_t(index)].name = DefaultMacroName(index);
 }
 
-void TerminalTools::SendText(const QString &text) {
+void Workbench::SendText(const QString &text) {
     m_history.add(text);
-    const ToolSettings &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Tools;
     m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
 }
 
-void TerminalTools::SendMacro(int index) {
+void Workbench::SendMacro(int index) {
     if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
         return;
-    const ToolSettings &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Tools;
     m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
 }
 
-void TerminalTools::StartCapture(const QString &path) {
+void Workbench::StartCapture(const QString &path) {
     StopCapture();
     try {
         m_writer.start(path, path + QStringLiteral(".log"));
@@ -88,7 +88,7 @@ void TerminalTools::StartCapture(const QString &path) {
     emit CaptureChanged();
 }
 
-void TerminalTools::StopCapture() {
+void Workbench::StopCapture() {
     if (!m_writer.active())
         return;
     m_writer.stop();
@@ -96,11 +96,11 @@ void TerminalTools::StopCapture() {
     emit CaptureChanged();
 }
 
-void TerminalTools::Terminal_BlockReceived(const QByteArray &block) {
+void Workbench::Terminal_BlockReceived(const QByteArray &block) {
     m_writer.append(CaptureWriter::Stream::Bytes, block);
 }
 
-void TerminalTools::Log_RowsInserted(int first, int last) {
+void Workbench::Log_RowsInserted(int first, int last) {
     if (!m_writer.active())
         return;
     // The lines of one insertion came from one block, at one time.
@@ -120,7 +120,7 @@ void TerminalTools::Log_RowsInserted(int first, int last) {
 }
 
 // The log goes on as before; only the capture ends.
-void TerminalTools::Writer_Failed(const QString &description) {
+void Workbench::Writer_Failed(const QString &description) {
     const QString path = m_capturePath;
     StopCapture();
     m_dialogs.MessageBox(m_owner,
@@ -128,7 +128,7 @@ void TerminalTools::Writer_Failed(const QString &description) {
                          QStringLiteral("Capture"), MsgIcon::Error);
 }
 
-PortFacts TerminalTools::Facts() const {
+PortFacts Workbench::Facts() const {
     PortFacts facts;
     facts.port = m_terminal.Settings().Port;
     facts.settings = m_terminal.Settings().BordRate;

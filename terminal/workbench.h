@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capturewriter.h"
-#include "dialogs.h"
 #include "macros.h"
+#include "platform/gui/dialogs.h"
 #include "portreopener.h"
 #include "portstatetext.h"
 #include "sendhistory.h"
@@ -25,11 +25,11 @@ QByteArray CaptureTimeStamp(QTime time);
 // is open or not: the send line's history, the macros, the capture and the
 // reopening of a lost device. Its sections of the settings file are read by
 // Load() and written with the terminal's at shut-down.
-class TerminalTools : public QObject {
+class Workbench : public QObject {
     Q_OBJECT
 public:
-    TerminalTools(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent = nullptr);
-    ~TerminalTools() override;
+    Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent = nullptr);
+    ~Workbench() override;
 
     // After the terminal's start-up: [History], [Macros] and [ToolsWindow].
     void Load();

@@ -1,5 +1,5 @@
-#include "logmodel.h"
-#include "uniformlistview.h"
+#include "log/logmodel.h"
+#include "log/uniformlistview.h"
 
 #include <QFontDatabase>
 #include <QPaintEvent>

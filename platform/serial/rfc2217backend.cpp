@@ -1,7 +1,7 @@
 #include "rfc2217backend.h"
 
-#include "errors.h"
-#include "logging.h"
+#include "platform/core/errors.h"
+#include "platform/core/logging.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>

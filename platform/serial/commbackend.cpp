@@ -1,6 +1,6 @@
 #include "commbackend.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <QMetaObject>
 

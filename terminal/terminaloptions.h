@@ -1,22 +1,19 @@
 #pragma once
 
-#include "mscomm.h"
+#include "log/linerule.h"
+#include "platform/serial/mscomm.h"
 #include "settingsfile.h"
 
 #include <QString>
 
 namespace Tarvelink {
 
-// How received bytes are cut into log lines. Block is the original rule: one
-// received block starts a line, LineBytes bytes end one.
-enum class LineBreakRule { Block, Newline, Gap };
-
 enum class SendLineMode { Text, Hex };
 enum class LineEnding { None, CR, LF, CRLF };
 
 // The [Tools] section: options beyond the original window. At these defaults
 // the program behaves exactly as without them.
-struct ToolSettings {
+struct TerminalOptions {
     bool Follow = false;
     bool Timestamps = false;
     LineBreakRule LineBreak = LineBreakRule::Block;
@@ -30,7 +27,7 @@ struct ToolSettings {
 };
 
 // Missing, empty or unknown values read as their defaults.
-ToolSettings ReadToolSettings(const QString &path);
-ProfileSection ToolSettingsSection(const ToolSettings &settings);
+TerminalOptions ReadTerminalOptions(const QString &path);
+ProfileSection TerminalOptionsSection(const TerminalOptions &settings);
 
 } // namespace Tarvelink

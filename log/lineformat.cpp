@@ -1,6 +1,6 @@
 #include "lineformat.h"
 
-#include "numeric.h"
+#include "platform/core/numeric.h"
 
 namespace Tarvelink {
 

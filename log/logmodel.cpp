@@ -1,6 +1,6 @@
 #include "logmodel.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 #include "timestamp.h"
 
 #include <array>

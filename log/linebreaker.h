@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolsettings.h"
+#include "linerule.h"
 
 #include <QByteArrayView>
 #include <QtGlobal>

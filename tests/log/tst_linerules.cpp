@@ -1,5 +1,5 @@
-#include "linebreaker.h"
-#include "timestamp.h"
+#include "log/linebreaker.h"
+#include "log/timestamp.h"
 
 #include <QTest>
 

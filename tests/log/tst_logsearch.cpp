@@ -1,5 +1,5 @@
-#include "logmodel.h"
-#include "logsearch.h"
+#include "log/logmodel.h"
+#include "log/logsearch.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "toolsettings.h"
+#include "terminaloptions.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <array>
 #include <utility>
@@ -66,10 +66,10 @@ QString Flag(bool on) {
 
 } // namespace
 
-ToolSettings ReadToolSettings(const QString &path) {
+TerminalOptions ReadTerminalOptions(const QString &path) {
     const ProfileSectionReader r(Section, path);
-    const ToolSettings defaults;
-    ToolSettings s;
+    const TerminalOptions defaults;
+    TerminalOptions s;
     s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
     s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
     s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
@@ -83,7 +83,7 @@ ToolSettings ReadToolSettings(const QString &path) {
     return s;
 }
 
-ProfileSection ToolSettingsSection(const ToolSettings &s) {
+ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
     return {Section,
             {
                 {QStringLiteral("Follow"), Flag(s.Follow)},

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linesettings.h"
 #include "modemlines.h"
+#include "platform/core/linesettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

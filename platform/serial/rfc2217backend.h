@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commbackend.h"
-#include "telnet.h"
+#include "platform/core/telnet.h"
 
 #include <QTcpSocket>
 #include <QTimer>
