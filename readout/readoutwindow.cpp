@@ -1,12 +1,12 @@
 #include "readoutwindow.h"
 
 #include "channelsdialog.h"
-#include "platform/gui/dialogs.h"
+#include "lineparse.h"
+#include "log/frameclock.h"
 #include "platform/core/errors.h"
 #include "platform/core/filereplace.h"
-#include "log/frameclock.h"
-#include "lineparse.h"
 #include "platform/core/logging.h"
+#include "platform/gui/dialogs.h"
 #include "readoutgrid.h"
 #include "stripchart.h"
 #include "stripchartlayout.h"
@@ -334,7 +334,7 @@ void ReadoutWindow::cmdExport_Click() {
         return;
     const QString failure = WriteWholeFile(path, HistoryCsv(m_readout.history(), ColumnNames()));
     qCDebug(lcReadout) << "export of" << m_readout.history().rows() << "rows to" << path
-                      << (failure.isEmpty() ? QStringLiteral("written") : failure);
+                       << (failure.isEmpty() ? QStringLiteral("written") : failure);
     if (!failure.isEmpty())
         m_dialogs.MessageBox(
             this,

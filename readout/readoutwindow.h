@@ -58,7 +58,7 @@ public:
     // The displays redraw at most this often after a change; the chart at
     // most once in this many display frames.
     static constexpr int DisplayIntervalMs = 34;
-    static constexpr int ChartFrames = 2;
+    static constexpr int ChartFrames = 4;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

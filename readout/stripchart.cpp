@@ -132,13 +132,14 @@ void StripChart::paintEvent(QPaintEvent *) {
             painter.drawRect(lane);
             painter.setPen(LabelColor);
             const QRectF label = lane.adjusted(3, 1, -3, -1);
-            painter.drawText(label, Qt::AlignLeft | Qt::AlignTop, AxisLabel(range.second));
-            painter.drawText(label, Qt::AlignLeft | Qt::AlignBottom, AxisLabel(range.first));
+            painter.drawText(label, Qt::AlignLeft | Qt::AlignTop,
+                             AxisLabel(range.second, range.second / 2 - range.first / 2));
+            painter.drawText(label, Qt::AlignLeft | Qt::AlignBottom,
+                             AxisLabel(range.first, range.second / 2 - range.first / 2));
         }
         painter.save();
         painter.setClipRect(lane);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(TraceColor(channel), 1.5));
+        painter.setPen(QPen(TraceColor(channel), 1));
         for (const QPolygonF &piece :
              TracePieces(shares, channel, m_span, now, range, lane.adjusted(0, 2, 0, -2)))
             painter.drawPolyline(piece);

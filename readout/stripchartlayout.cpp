@@ -77,8 +77,11 @@ std::vector<TimeMark> TimeMarks(qint64 spanMs, double width) {
     return marks;
 }
 
-QString AxisLabel(double value) {
-    return QString::number(value, 'g', 4);
+QString AxisLabel(double value, double width) {
+    int digits = 4;
+    if (width > 0 && std::isfinite(width) && value != 0)
+        digits = int(std::ceil(std::log10(std::abs(value) / width))) + 2;
+    return QString::number(value, 'g', std::clamp(digits, 3, 15));
 }
 
 QString StatsText(int count, double low, double high, double mean, int decimals) {

@@ -33,8 +33,9 @@ struct TimeMark {
 };
 std::vector<TimeMark> TimeMarks(qint64 spanMs, double width);
 
-// A value as an axis label: four significant digits.
-QString AxisLabel(double value);
+// A value as an axis label, with the digits that tell apart the ends of a
+// range width wide (1013.02 and 1013.04, not 1013 twice).
+QString AxisLabel(double value, double width);
 // The minimum, maximum and mean of a channel under its display.
 QString StatsText(int count, double low, double high, double mean, int decimals);
 

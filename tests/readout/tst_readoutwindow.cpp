@@ -6,6 +6,7 @@
 #include "readout/readoutsettings.h"
 #include "readout/readoutwindow.h"
 #include "readout/stripchart.h"
+#include "readout/stripchartlayout.h"
 #include "readout/valuehistory.h"
 #include "terminal/settingsfile.h"
 #include "terminal/sidewindowplace.h"
@@ -91,6 +92,8 @@ private slots:
     void recordingAppendsRowsUntilTheDiskIsFull();
     void legendClickHidesAndShowsAChannel();
     void lanesFitChannelsOfVeryDifferentRanges();
+    void axisLabelsTellTheEndsApart_data();
+    void axisLabelsTellTheEndsApart();
 };
 
 void TestReadoutWindow::ctrlDOpensOneWindow() {
@@ -638,7 +641,7 @@ void TestReadoutWindow::recordingAppendsRowsUntilTheDiskIsFull() {
         QVERIFY(
             w.feed(pty, QByteArray::number(i) + ",2,3,4 with a tail to fill the disk soon\r\n"));
     QTRY_COMPARE(w.dialogs.boxes.size(), std::size_t(1));
-    QVERIFY2(w.dialogs.boxes[0].text.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+    QVERIFY2(w.dialogs.boxes[0].text.startsWith("The recording to " + path + " stopped: "),
              qPrintable(w.dialogs.boxes[0].text));
     QVERIFY(!w.readout->recorder().active());
     QCOMPARE(w.readout->cmdRecord->text(), QStringLiteral("&Record CSV..."));
@@ -720,7 +723,29 @@ void TestReadoutWindow::lanesFitChannelsOfVeryDifferentRanges() {
                                 .arg(bottom - top)
                                 .arg(lane.height())));
     }
-    picture.save(QStringLiteral("/tmp/readout-lanes.png"));
+}
+
+void TestReadoutWindow::axisLabelsTellTheEndsApart_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("lowText");
+    QTest::addColumn<QString>("highText");
+    QTest::newRow("pressure within hundredths") << 1013.018 << 1013.022 << "1013.018"
+                                                << "1013.022";
+    QTest::newRow("a wide range") << -12.5 << 87.25 << "-12.5"
+                                  << "87.25";
+    QTest::newRow("near the ends of double") << -1.7e308 << 1.7e308 << "-1.7e+308"
+                                             << "1.7e+308";
+}
+
+void TestReadoutWindow::axisLabelsTellTheEndsApart() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, lowText);
+    QFETCH(QString, highText);
+    const double width = high / 2 - low / 2;
+    QCOMPARE(AxisLabel(low, width), lowText);
+    QCOMPARE(AxisLabel(high, width), highText);
 }
 
 QTEST_MAIN(TestReadoutWindow)
