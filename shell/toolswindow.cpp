@@ -1,6 +1,6 @@
 #include "toolswindow.h"
 
-#include "frmmacro.h"
+#include "macrodialog.h"
 #include "platform/core/errors.h"
 #include "terminal/terminal.h"
 #include "terminal/workbench.h"
@@ -232,8 +232,8 @@ void ToolsWindow::cmbLineEnd_Change() {
 // The window may close while the dialog is open and take the dialog with it;
 // the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    QPointer<frmMacro> dialog =
-        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<MacroDialog> dialog =
+        new MacroDialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
     m_dialogs.ShowModal(*dialog);
     if (self && dialog && dialog->result() == QDialog::Accepted) {

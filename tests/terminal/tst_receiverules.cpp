@@ -128,10 +128,10 @@ void TestReceiveRules::floodStaysWithinTheLogBound() {
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(i * 7 + i / 4099);
     qsizetype received = 0;
-    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived,
+    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived, rig.terminal.get(),
                      [&](const QByteArray &block) { received += block.size(); });
     qsizetype most = 0;
-    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted, &rig.terminal->Log(),
                      [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
     const qint64 rssBefore = StatusKiB("VmRSS") * 1024;
     std::thread writer([&] { rig.writeFarEnd(data); });

@@ -508,7 +508,7 @@ void TestTools::captureDuringFileSend() {
     const QString path = dir.filePath("cap.bin");
     t.tools->StartCapture(path);
     qsizetype received = 0;
-    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived, t.rig.terminal.get(),
             [&received](const QByteArray &block) { received += block.size(); });
     {
         EchoingFarEnd echo(t.rig.pty);
