@@ -102,7 +102,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     cmbLineEnd = new QComboBox(box);
     cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
                           QStringLiteral("CR LF")});
-    const TerminalOptions &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
     cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
     cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
@@ -208,12 +208,12 @@ void ToolsWindow::txtSend_ReturnPressed() {
 
 void ToolsWindow::cmbSendMode_Change() {
     const bool hex = cmbSendMode->currentIndex() == 1;
-    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    m_tools.terminal().SetSendMode(hex ? SendLineMode::Hex : SendLineMode::Text);
     cmbLineEnd->setEnabled(!hex);
 }
 
 void ToolsWindow::cmbLineEnd_Change() {
-    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+    m_tools.terminal().SetLineEnd(LineEnding(cmbLineEnd->currentIndex()));
 }
 
 // The window may close while the dialog is open and take the dialog with it;

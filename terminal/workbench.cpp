@@ -62,14 +62,14 @@ void Workbench::SetMacro(int index, const Macro &macro) {
 
 void Workbench::SendText(const QString &text) {
     m_history.add(text);
-    const TerminalOptions &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Options();
     m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
 }
 
 void Workbench::SendMacro(int index) {
     if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
         return;
-    const TerminalOptions &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Options();
     m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
 }
 

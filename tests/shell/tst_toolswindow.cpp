@@ -106,7 +106,7 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
-    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+    QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
