@@ -24,11 +24,6 @@ namespace {
 
 const QString Section = QStringLiteral("Setting");
 
-constexpr QByteArrayView ReceivedPrefix("Received: ");
-constexpr QByteArrayView SentPrefix("Sending: ");
-// The longest prefix plus the widest byte text must fit one log line.
-constexpr qsizetype MaxBytesPerLine = (LogModel::MaxLineBytes - 16) / MaxByteTextSize;
-
 // The value buffer of one send holds indices 0 to 1024.
 constexpr int SendBufferSize = 1025;
 
@@ -224,9 +219,8 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
         return false;
     }
     const bool received = direction == Direction::Received;
-    const QByteArrayView prefix = received ? ReceivedPrefix : SentPrefix;
     const qsizetype n = bytes.size();
-    const qsizetype perLine = qMin<qsizetype>(m_settings.LineBytes, MaxBytesPerLine);
+    const qsizetype perLine = qMin<qsizetype>(m_settings.LineBytes, LogModel::MaxLineBytes);
     const LineRule rule{received ? Tools.LineBreak : LineBreakRule::Block, perLine,
                         qint64(Tools.GapMs) * 1000000};
     // Sent echoes always follow the Block rule. Any line logged since the
@@ -247,31 +241,24 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
         while (counter.Next(piece))
             newLines += piece.continues ? 0 : 1;
     }
-    const auto *in = reinterpret_cast<const quint8 *>(bytes.data());
+    // A line of the other rules keeps the representation it started with.
     breaker.Next(piece);
     if (piece.continues) {
-        const qsizetype open = m_log.line(m_log.count() - 1).size();
-        char *const start =
-            m_log.lastLineBuffer(open + 1 + (piece.end - piece.begin) * MaxByteTextSize);
-        char *const out =
-            WriteStreamPiece(start + open, start + prefix.size(), in, piece, m_openSeparator);
-        m_log.commitLastLine(out - start);
+        const qsizetype open = m_log.payload(m_log.count() - 1).size();
+        const qsizetype take = piece.end - piece.begin;
+        char *const start = m_log.lastLineBuffer(open + take);
+        std::memcpy(start + open, bytes.data() + piece.begin, size_t(take));
+        m_log.commitLastLine(open + take, LineEnd(rule, piece, n));
         breaker.Next(piece);
     }
-    const qsizetype lineMax = prefix.size() + perLine * MaxByteTextSize;
+    const qint64 time = LocalMs(arrival);
     while (newLines > 0) {
-        const int batch = int(qMin<qsizetype>(newLines, StartAfreshIfFull(lineMax)));
-        m_log.beginAppend(batch, arrival.localMs);
+        const int batch = int(qMin<qsizetype>(newLines, MakeRoom(perLine)));
+        m_log.beginAppend(batch, !received, time);
         for (int row = 0; row < batch; ++row) {
             const qsizetype take = piece.end - piece.begin;
-            char *const start = m_log.lineBuffer(prefix.size() + take * MaxByteTextSize);
-            std::memcpy(start, prefix.data(), size_t(prefix.size()));
-            char *const out =
-                rule.rule == LineBreakRule::Block
-                    ? WriteBlockPiece(start + prefix.size(), in, piece, piece.end == n)
-                    : WriteStreamPiece(start + prefix.size(), start + prefix.size(), in, piece,
-                                       false);
-            m_log.commitLine(out - start);
+            std::memcpy(m_log.lineBuffer(take), bytes.data() + piece.begin, size_t(take));
+            m_log.commitLine(take, m_shell.DataType(), LineEnd(rule, piece, n));
             breaker.Next(piece);
         }
         m_log.endAppend();
@@ -284,49 +271,22 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
     return true;
 }
 
-char *Terminal::WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece,
-                                bool blockEnd) {
-    const ByteText *last = nullptr;
-    for (qsizetype k = piece.begin; k < piece.end; ++k) {
-        last = &FormatByte(m_shell.DataType(), bytes[k]);
-        std::memcpy(out, last->chars.data(), MaxByteTextSize);
-        out += last->size;
-    }
-    if (blockEnd)
-        out -= last->separator;
-    return out;
+// Block lines keep a separator after every byte but the block's last; lines
+// of the other rules only between bytes, since more may follow in the next
+// block, and a line the Newline rule ended knows it.
+LogModel::End Terminal::LineEnd(const LineRule &rule, const LinePiece &piece, qsizetype blockSize) {
+    if (rule.rule == LineBreakRule::Block)
+        return piece.end == blockSize ? LogModel::End::Closed : LogModel::End::Open;
+    return piece.newline ? LogModel::End::LineFeed : LogModel::End::Closed;
 }
 
-// An LF that ends a line is not shown as text, nor a CR right before it:
-// the line reads as the device's text line. Hex and Dec show both bytes.
-char *Terminal::WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
-                                 const LinePiece &piece, bool separator) {
-    for (qsizetype k = piece.begin; k < piece.end; ++k) {
-        const int dataType = m_shell.DataType();
-        if (piece.newline && k + 1 == piece.end && dataType == DataTypeAscii) {
-            if (out > textStart && out[-1] == '\r')
-                --out;
-            separator = false;
-            break;
-        }
-        if (separator)
-            *out++ = ' ';
-        const ByteText &text = FormatByte(dataType, bytes[k]);
-        std::memcpy(out, text.chars.data(), MaxByteTextSize);
-        out += text.size - text.separator;
-        separator = text.separator != 0;
-    }
-    m_openSeparator = separator;
-    return out;
-}
-
-// A log at its capacity or its memory bound starts afresh rather than
-// refusing traffic.
-int Terminal::StartAfreshIfFull(qsizetype lineBytes) {
+// A log at its capacity or its memory bound drops its oldest lines rather
+// than refusing traffic, so it always shows the most recent.
+int Terminal::MakeRoom(qsizetype lineBytes) {
     const qsizetype limit = qsizetype(Tools.LogLimitMB) << 20;
     int room = m_log.room(lineBytes, limit);
-    if (room == 0) {
-        m_log.clear();
+    while (room == 0) {
+        m_log.dropOldest();
         room = m_log.room(lineBytes, limit);
     }
     return room;
@@ -472,9 +432,8 @@ void Terminal::SendNow(const SendLineBytes &line) {
 
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
-    const QByteArray line = QByteArray(SentPrefix.data(), SentPrefix.size()) + bytes;
-    StartAfreshIfFull(line.size());
-    m_log.append(line, Now().localMs);
+    MakeRoom(bytes.size());
+    m_log.append(true, DataTypeAscii, bytes, LocalMs(Now()));
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
 }
@@ -716,16 +675,12 @@ void Terminal::WriteRecordFile(const QString &path) {
         return;
     }
     QFile &file = *opened.file;
-    static constexpr char LineEnd[] = {'\r', '\n'};
-    char stamp[TimestampSize];
+    QByteArray line;
     for (int i = 0; i < m_log.count(); ++i) {
-        if (m_log.timestamps()) {
-            WriteTimestamp(stamp, m_log.time(i));
-            if (file.write(stamp, TimestampSize) != TimestampSize)
-                break;
-        }
-        const QByteArrayView line = m_log.line(i);
-        if (file.write(line.data(), line.size()) != line.size() || file.write(LineEnd, 2) != 2)
+        line.clear();
+        m_log.appendRecordLine(line, i);
+        line.append("\r\n", 2);
+        if (file.write(line) != line.size())
             break;
     }
     file.close();

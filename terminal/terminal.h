@@ -115,16 +115,11 @@ private:
 
     // The line builder; true when it refreshed the status bar.
     bool BuildLines(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
-    // The piece's bytes as text at out, the end returned. Block lines keep
-    // a separator after every byte but the block's last; lines of the other
-    // rules only between bytes, since more may follow in the next block.
-    char *WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece, bool blockEnd);
-    char *WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
-                           const LinePiece &piece, bool separator);
+    static LogModel::End LineEnd(const LineRule &rule, const LinePiece &piece, qsizetype blockSize);
     ArrivalTime Now();
-    // Empties a log that has no room for another line of lineBytes bytes
-    // (its line capacity or LogLimitMB); the room it then has.
-    int StartAfreshIfFull(qsizetype lineBytes);
+    // Drops the oldest lines of a log that has no room for another line of
+    // lineBytes bytes (its line capacity or LogLimitMB); the room it then has.
+    int MakeRoom(qsizetype lineBytes);
     void LogSentText(const QByteArray &bytes);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
@@ -155,7 +150,6 @@ private:
     // nothing else was written since.
     LineBreaker m_breaker;
     quint64 m_openRevision = 0;
-    bool m_openSeparator = false;
     bool m_sending = false;
     bool m_receiving = true;
     bool m_transferring = false;

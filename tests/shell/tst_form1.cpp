@@ -3,6 +3,7 @@
 #include "formrig.h"
 #include "frmabout.h"
 #include "helpwindow.h"
+#include "logtext.h"
 #include "logview.h"
 #include "testprint.h"
 #include "toolbarpictures.h"
@@ -326,7 +327,7 @@ void TestForm1::logPaintsLinesAddedSinceTheLastEventPass() {
     Form1 &f = rig.f();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.terminal().Log().append("Received: 41 42 43");
+    AppendShown(f.terminal().Log(), "Received: 41 42 43");
     const QImage shown = f.List1->viewport()->grab().toImage();
     int dark = 0;
     for (int y = 0; y < 20; ++y)
