@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wincolor.h"
+#include "platform/gui/wincolor.h"
 
 #include <QString>
 #include <QtGlobal>

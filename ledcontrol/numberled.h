@@ -3,13 +3,13 @@
 #include "caption.h"
 #include "digitcell.h"
 #include "displaytext.h"
-#include "drawingsurface.h"
 #include "ledlayout.h"
 #include "ledproperties.h"
 #include "ledstyle.h"
+#include "platform/core/sendtimer.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/wincolor.h"
 #include "propertybag.h"
-#include "sendtimer.h"
-#include "wincolor.h"
 
 #include <QFont>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "charthistory.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 
 #include <QDateTime>
 #include <QLocale>

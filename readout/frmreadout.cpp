@@ -1,10 +1,10 @@
 #include "frmreadout.h"
 
-#include "dialogs.h"
 #include "frmchannels.h"
 #include "lineparse.h"
+#include "platform/gui/dialogs.h"
 #include "readoutgrid.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <QChart>
 #include <QChartView>

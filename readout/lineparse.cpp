@@ -1,6 +1,6 @@
 #include "lineparse.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 
 #include <array>
 #include <charconv>

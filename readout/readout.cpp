@@ -1,7 +1,7 @@
 #include "readout.h"
 
-#include "ansi.h"
 #include "lineparse.h"
+#include "platform/core/ansi.h"
 
 #include <QDateTime>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "readoutgrid.h"
 
-#include "ledlayout.h"
+#include "ledcontrol/ledlayout.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "readouthost.h"
 
 #include "frmreadout.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
 #include "readoutsettings.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <QLocale>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "channel.h"
 #include "charthistory.h"
-#include "settingsfile.h"
+#include "terminal/settingsfile.h"
 
 #include <QRect>
 #include <QString>

@@ -4,13 +4,13 @@
 #include "bevel.h"
 #include "clientarea.h"
 #include "credittext.h"
-#include "frameclock.h"
 #include "frmabout.h"
 #include "helpwindow.h"
+#include "log/frameclock.h"
 #include "logmenu.h"
 #include "logview.h"
 #include "mouseargs.h"
-#include "readouthost.h"
+#include "readout/readouthost.h"
 #include "toolbarlayout.h"
 #include "toolswindow.h"
 #include "version.h"
@@ -65,7 +65,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
     m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
-    m_tools = std::make_unique<TerminalTools>(*m_terminal, m_dialogs, this);
+    m_tools = std::make_unique<Workbench>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();

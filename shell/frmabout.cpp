@@ -1,7 +1,7 @@
 #include "frmabout.h"
 
-#include "captionlessframe.h"
-#include "dialogs.h"
+#include "platform/gui/dialogs.h"
+#include "terminal/captionlessframe.h"
 #include "version.h"
 #include "webaddress.h"
 

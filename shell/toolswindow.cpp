@@ -1,9 +1,9 @@
 #include "toolswindow.h"
 
-#include "errors.h"
-#include "frmmacro.h"
-#include "terminal.h"
-#include "terminaltools.h"
+#include "macrodialog.h"
+#include "platform/core/errors.h"
+#include "terminal/terminal.h"
+#include "terminal/workbench.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,13 +52,13 @@ QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const Q
     return {qMax(left, screen.left()), qMax(top, screen.top())};
 }
 
-ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent)
+ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_tools(tools), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Tools"));
     CreateControls();
     MSComm &comm = tools.terminal().Comm();
-    connect(&tools, &TerminalTools::PortChanged, this, &ToolsWindow::ShowPortState);
-    connect(&tools, &TerminalTools::CaptureChanged, this, &ToolsWindow::ShowCapture);
+    connect(&tools, &Workbench::PortChanged, this, &ToolsWindow::ShowPortState);
+    connect(&tools, &Workbench::CaptureChanged, this, &ToolsWindow::ShowCapture);
     connect(&comm, &MSComm::ModemLinesChanged, this, &ToolsWindow::ShowModemLines);
     connect(&comm, &MSComm::BreakChanged, this,
             [this, &comm] { cmdBreak->setEnabled(!comm.breakActive() && fraLines->isEnabled()); });
@@ -115,7 +115,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     cmbLineEnd = new QComboBox(box);
     cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
                           QStringLiteral("CR LF")});
-    const ToolSettings &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
     cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
     cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
@@ -221,19 +221,19 @@ void ToolsWindow::txtSend_ReturnPressed() {
 
 void ToolsWindow::cmbSendMode_Change() {
     const bool hex = cmbSendMode->currentIndex() == 1;
-    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    m_tools.terminal().SetSendMode(hex ? SendLineMode::Hex : SendLineMode::Text);
     cmbLineEnd->setEnabled(!hex);
 }
 
 void ToolsWindow::cmbLineEnd_Change() {
-    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+    m_tools.terminal().SetLineEnd(LineEnding(cmbLineEnd->currentIndex()));
 }
 
 // The window may close while the dialog is open and take the dialog with it;
 // the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    QPointer<frmMacro> dialog =
-        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<MacroDialog> dialog =
+        new MacroDialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
     m_dialogs.ShowModal(*dialog);
     if (self && dialog && dialog->result() == QDialog::Accepted) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "macros.h"
+#include "platform/gui/dialogs.h"
+#include "terminal/macros.h"
 
 #include <QWidget>
 #include <array>
@@ -17,7 +17,7 @@ class QPushButton;
 namespace Tarvelink {
 
 class MSComm;
-class TerminalTools;
+class Workbench;
 
 // Where the Tools window first opens: right of the main window's frame, else
 // left of it, else as far right as the screen allows; always on the screen.
@@ -29,7 +29,7 @@ QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const Q
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
-    ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent = nullptr);
+    ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ToolsWindow() override;
 
     // Shift+F2 to Shift+F9, in this window: on the main window Shift+F3 is
@@ -79,7 +79,7 @@ private:
     // Raised by a control line the port refused.
     void UsePort(const std::function<void(MSComm &)> &command);
 
-    TerminalTools &m_tools;
+    Workbench &m_tools;
     Dialogs &m_dialogs;
 };
 

@@ -1,6 +1,6 @@
 #include "capturewriter.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <QMetaObject>
 #include <QPointer>

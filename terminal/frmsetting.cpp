@@ -1,8 +1,8 @@
 #include "frmsetting.h"
 
 #include "captionlessframe.h"
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
 #include "portlist.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "sendline.h"
 
-#include "ansi.h"
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolsettings.h"
+#include "terminaloptions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "settingsfile.h"
 
-#include "ansi.h"
-#include "profile.h"
+#include "platform/core/ansi.h"
+#include "platform/core/profile.h"
 #include "terminal.h"
 
 #include <QFileInfo>

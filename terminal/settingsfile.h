@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filereplace.h"
+#include "platform/core/filereplace.h"
 
 #include <QRect>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "numberledplugin.h"
 
-#include "numberled.h"
+#include "ledcontrol/numberled.h"
 
 #include <QIcon>
 

@@ -1,6 +1,6 @@
-#include "ansi.h"
-#include "profile.h"
-#include "settingsfile.h"
+#include "platform/core/ansi.h"
+#include "platform/core/profile.h"
+#include "terminal/settingsfile.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "sendline.h"
-#include "ansi.h"
+#include "terminal/sendline.h"
+#include "platform/core/ansi.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "numberled.h"
+#include "ledcontrol/numberled.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
+#include "ledcontrol/designer/numberledplugin.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "numberled.h"
-#include "numberledplugin.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "memorybag.h"
-#include "numberled.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
+#include "platform/core/errors.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "linesettings.h"
-#include "portmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
+#include "platform/core/portmap.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "sendtimer.h"
+#include "platform/core/errors.h"
+#include "platform/core/sendtimer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,13 @@
-#include "clientarea.h"
-#include "credittext.h"
 #include "formrig.h"
-#include "frmabout.h"
-#include "helpwindow.h"
-#include "logtext.h"
-#include "logview.h"
+#include "shell/clientarea.h"
+#include "shell/credittext.h"
+#include "shell/frmabout.h"
+#include "shell/helpwindow.h"
+#include "shell/logview.h"
+#include "shell/toolbarpictures.h"
+#include "shell/webaddress.h"
 #include "testprint.h"
-#include "toolbarpictures.h"
-#include "webaddress.h"
+#include "tests/support/logtext.h"
 
 #include <QComboBox>
 #include <QFontInfo>

@@ -1,8 +1,8 @@
-#include "bevel.h"
-#include "credittext.h"
-#include "mouseargs.h"
+#include "shell/bevel.h"
+#include "shell/credittext.h"
+#include "shell/mouseargs.h"
+#include "shell/toolbarlayout.h"
 #include "testprint.h"
-#include "toolbarlayout.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "findbox.h"
 #include "formrig.h"
-#include "frmreadout.h"
-#include "logmenu.h"
-#include "logsearch.h"
-#include "logtext.h"
-#include "logview.h"
-#include "readouthost.h"
-#include "toolswindow.h"
+#include "log/logsearch.h"
+#include "readout/frmreadout.h"
+#include "readout/readouthost.h"
+#include "shell/findbox.h"
+#include "shell/logmenu.h"
+#include "shell/logview.h"
+#include "shell/toolswindow.h"
+#include "tests/support/logtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -308,7 +308,7 @@ void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
     more(10);
     QCOMPARE(bar->value(), 0);
     s.menu().mnuFollow->trigger();
-    QVERIFY(s.f().terminal().Tools.Follow);
+    QVERIFY(s.f().terminal().Options().Follow);
     // On, but the end is not in sight: nothing moves.
     more(10);
     QCOMPARE(bar->value(), 0);
@@ -335,7 +335,7 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
         Shown s(3);
         s.menu().mnuFollow->trigger();
         s.menu().mnuTimestamps->trigger();
-        QVERIFY(s.f().terminal().Tools.Timestamps);
+        QVERIFY(s.f().terminal().Options().Timestamps);
         QCOMPARE(s.log().data(s.log().index(2), Qt::DisplayRole).toString(),
                  QStringLiteral("00:00:02.000 Received: 2"));
         s.f().close();

@@ -1,10 +1,10 @@
-#include "clientarea.h"
 #include "formrig.h"
-#include "frmmacro.h"
-#include "logmodel.h"
-#include "logview.h"
-#include "ptypair.h"
-#include "toolswindow.h"
+#include "log/logmodel.h"
+#include "shell/clientarea.h"
+#include "shell/logview.h"
+#include "shell/macrodialog.h"
+#include "shell/toolswindow.h"
+#include "tests/support/ptypair.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,7 +126,7 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
-    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+    QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
@@ -135,7 +135,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     ToolsWindow *tools = rig.f().toolsWindow();
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        auto &editor = dynamic_cast<MacroDialog &>(dialog);
         editor.txtName->setText("ver");
         editor.txtText->setText("v");
         editor.accept();
@@ -149,7 +149,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     tools->cmdMacro[1]->click();
     QVERIFY(rig.waitForLines(4));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("changed");
         dialog.reject();
     };
     tools->EditMacro(1);
@@ -263,7 +263,7 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     rig.f().ShowTools();
     QPointer<ToolsWindow> tools = rig.f().toolsWindow();
     rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("late");
         dialog.accept();
         rig.form.reset();
     };

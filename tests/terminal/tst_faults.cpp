@@ -1,9 +1,9 @@
-#include "frmsetting.h"
-#include "logtext.h"
-#include "loopbackserver.h"
-#include "memoryuse.h"
-#include "profile.h"
+#include "platform/core/profile.h"
+#include "terminal/frmsetting.h"
 #include "terminalrig.h"
+#include "tests/support/logtext.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/memoryuse.h"
 
 #include <QDir>
 #include <QFile>

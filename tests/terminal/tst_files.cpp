@@ -1,7 +1,7 @@
-#include "lineformat.h"
-#include "logtext.h"
-#include "profile.h"
+#include "log/lineformat.h"
+#include "platform/core/profile.h"
 #include "terminalrig.h"
+#include "tests/support/logtext.h"
 
 #include <QDir>
 #include <QFile>

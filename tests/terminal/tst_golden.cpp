@@ -52,7 +52,7 @@ void ApplySettings(Terminal &terminal, const QStringList &pairs) {
 bool Play(TerminalRig &rig, const QByteArray &traffic, QString &failure) {
     Terminal &terminal = *rig.terminal;
     qint64 now = 0;
-    terminal.ArrivalSource = [&now] { return ArrivalTime{now * 1000000, quint32(now)}; };
+    terminal.SetArrivalSource([&now] { return ArrivalTime{now * 1000000, quint32(now)}; });
     for (const QByteArray &raw : traffic.split('\n')) {
         const QString line = QString::fromLatin1(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -62,14 +62,15 @@ bool Play(TerminalRig &rig, const QByteArray &traffic, QString &failure) {
         if (command == QStringLiteral("settings")) {
             ApplySettings(terminal, words);
         } else if (command == QStringLiteral("rule")) {
-            terminal.Tools.LineBreak = RuleNamed(words.value(0));
-            terminal.Tools.GapMs = words.value(1, QStringLiteral("20")).toInt();
+            SetOption(terminal, &TerminalOptions::LineBreak, RuleNamed(words.value(0)));
+            SetOption(terminal, &TerminalOptions::GapMs,
+                      words.value(1, QStringLiteral("20")).toInt());
         } else if (command == QStringLiteral("mode")) {
             rig.shell.dataType = DataTypeNamed(words.value(0));
         } else if (command == QStringLiteral("at")) {
             now = words.value(0).toLongLong();
         } else if (command == QStringLiteral("rx")) {
-            terminal.AddBytesToLog(Terminal::Direction::Received, HexBytes(words));
+            terminal.AddBytesToLog(Direction::Received, HexBytes(words));
         } else if (command == QStringLiteral("tx")) {
             terminal.SendNow(SendLineBytes{HexBytes(words), {}, {}});
         } else if (command == QStringLiteral("clear")) {

@@ -1,8 +1,8 @@
-#include "errors.h"
-#include "framepixels.h"
-#include "frmsetting.h"
-#include "portlist.h"
+#include "platform/core/errors.h"
+#include "terminal/frmsetting.h"
+#include "terminal/portlist.h"
 #include "terminalrig.h"
+#include "tests/support/framepixels.h"
 
 #include <QCheckBox>
 #include <QFile>

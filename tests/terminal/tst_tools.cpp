@@ -1,9 +1,9 @@
-#include "devicewatcher.h"
-#include "portstatetext.h"
-#include "sendhistory.h"
-#include "sendline.h"
+#include "terminal/devicewatcher.h"
+#include "terminal/portstatetext.h"
+#include "terminal/sendhistory.h"
+#include "terminal/sendline.h"
+#include "terminal/workbench.h"
 #include "terminalrig.h"
-#include "terminaltools.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ namespace {
 struct ToolsRig {
     explicit ToolsRig(const QString &setting = TerminalRig::DefaultSetting()) {
         started = rig.start(setting);
-        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools = std::make_unique<Workbench>(*rig.terminal, rig.dialogs, nullptr);
         tools->Load();
     }
     // Shut-down and a new run over the same settings file.
@@ -42,7 +42,7 @@ struct ToolsRig {
         tools.reset();
         rig.make();
         started = rig.terminal->Form_Load();
-        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools = std::make_unique<Workbench>(*rig.terminal, rig.dialogs, nullptr);
         tools->Load();
     }
     // Runs the event loop until count bytes have been received.
@@ -59,7 +59,7 @@ struct ToolsRig {
     }
 
     TerminalRig rig;
-    std::unique_ptr<TerminalTools> tools;
+    std::unique_ptr<Workbench> tools;
     bool started = false;
 };
 
@@ -476,7 +476,7 @@ void TestTools::captureIsExact() {
     const QString path = dir.filePath("cap.bin");
     QByteArray all;
     for (int round = 0; round < 2; ++round) {
-        QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+        QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
         t.tools->StartCapture(path);
         QVERIFY(t.tools->Capturing());
         const QByteArray data = RandomBytes(3000, 7 + round);
@@ -508,7 +508,7 @@ void TestTools::captureDuringFileSend() {
     const QString path = dir.filePath("cap.bin");
     t.tools->StartCapture(path);
     qsizetype received = 0;
-    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived, t.rig.terminal.get(),
             [&received](const QByteArray &block) { received += block.size(); });
     {
         EchoingFarEnd echo(t.rig.pty);
@@ -527,7 +527,7 @@ void TestTools::fullDiskStopsCapture() {
     const QString path = dir.filePath("cap.bin");
     QVERIFY(QFile::link("/dev/full", path));
     QVERIFY(QFile::link("/dev/full", path + ".log"));
-    QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+    QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
     t.tools->StartCapture(path);
     QVERIFY(t.tools->Capturing());
     const QByteArray data = RandomBytes(64, 5);
@@ -611,7 +611,7 @@ void TestTools::reopensWhenThePathReturns() {
     }
     rig.make();
     QVERIFY(rig.terminal->Form_Load());
-    TerminalTools tools(*rig.terminal, rig.dialogs, nullptr);
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
     tools.Load();
     MSComm &comm = rig.terminal->Comm();
     QVERIFY(comm.portOpen());

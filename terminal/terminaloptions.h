@@ -1,0 +1,33 @@
+#pragma once
+
+#include "log/linerule.h"
+#include "platform/serial/mscomm.h"
+#include "settingsfile.h"
+
+#include <QString>
+
+namespace Tarvelink {
+
+enum class SendLineMode { Text, Hex };
+enum class LineEnding { None, CR, LF, CRLF };
+
+// The [Tools] section: options beyond the original window. At these defaults
+// the program behaves exactly as without them.
+struct TerminalOptions {
+    bool Follow = false;
+    bool Timestamps = false;
+    LineBreakRule LineBreak = LineBreakRule::Block;
+    int GapMs = 20;
+    SendLineMode SendMode = SendLineMode::Text;
+    LineEnding LineEnd = LineEnding::CR;
+    bool Reopen = true;
+    int LogLimitMB = 1024;
+    // Bytes the serial control holds unread before it stops reading.
+    int InBufferLimit = int(DefaultInBufferLimit);
+};
+
+// Missing, empty or unknown values read as their defaults.
+TerminalOptions ReadTerminalOptions(const QString &path);
+ProfileSection TerminalOptionsSection(const TerminalOptions &settings);
+
+} // namespace Tarvelink
