@@ -1,8 +1,8 @@
 #include "formrig.h"
 #include "log/logmodel.h"
 #include "shell/clientarea.h"
-#include "shell/macrodialog.h"
 #include "shell/logview.h"
+#include "shell/macrodialog.h"
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
@@ -30,7 +30,7 @@ struct LoadedForm : FormRig {
     QList<QByteArray> logLines() {
         QList<QByteArray> lines;
         for (int i = 0; i < f().terminal().Log().count(); ++i)
-            lines << f().terminal().Log().line(i).toByteArray();
+            lines << f().terminal().Log().line(i);
         return lines;
     }
     // Runs the event loop until the log holds count lines.

@@ -1,6 +1,7 @@
 #include "platform/core/profile.h"
 #include "terminal/frmsetting.h"
 #include "terminalrig.h"
+#include "tests/support/logtext.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/memoryuse.h"
 #include "tests/support/smallfilesystem.h"
@@ -218,7 +219,7 @@ void TestFaults::recordOnAFullDevice() {
     QByteArray whole;
     for (int i = 0; i < 4000; ++i) {
         const QByteArray line = "Received: " + QByteArray::number(i).rightJustified(47, '0');
-        rig.terminal->Log().append(line);
+        AppendShown(rig.terminal->Log(), line);
         whole += line + "\r\n";
     }
     const QString path = dir.filePath("record.txt");
@@ -234,7 +235,7 @@ void TestFaults::recordOnAFullDevice() {
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
     QVERIFY(rig.dialogs.boxes[0].text.contains("/dev/full"));
     QCOMPARE(rig.terminal->Log().count(), 4000);
-    QCOMPARE(rig.terminal->Log().line(3999).toByteArray(), whole.right(59).chopped(2));
+    QCOMPARE(rig.terminal->Log().line(3999), whole.right(59).chopped(2));
 }
 
 // Root passes every permission check, so the folder without write access is
@@ -254,7 +255,7 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     QVERIFY(device.makeReadOnly());
     TerminalRig rig;
     rig.make();
-    rig.terminal->Log().append("Received: 41");
+    AppendShown(rig.terminal->Log(), "Received: 41");
     rig.dialogs.saveAnswers = {old, dir.filePath("new.txt")};
     rig.terminal->mnuSaveRecord_Click();
     rig.terminal->mnuSaveRecord_Click();
