@@ -34,7 +34,7 @@ foreach(line "Package: tarvelink" "Version: ${VERSION}" "Architecture: amd64")
 endforeach()
 string(REGEX MATCH "Depends: [^\n]*" depends "${output}")
 foreach(package libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
-                libqt6network6 libqt6charts6 fonts-liberation2)
+                libqt6network6 fonts-liberation2)
     if(NOT depends MATCHES "(: |, )${package}( \\(|,|$)")
         fail("${package} is missing from ${depends}")
     endif()

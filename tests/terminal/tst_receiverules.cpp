@@ -97,9 +97,9 @@ void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
 void TestReceiveRules::recordCarriesTimestamps() {
     TerminalRig rig;
     QVERIFY(rig.start(WithTools(QStringLiteral("Timestamps=1\n"))));
-    QVERIFY(rig.terminal->Tools.Timestamps);
+    QVERIFY(rig.terminal->Options().Timestamps);
     quint32 now = 45296789;
-    rig.terminal->ArrivalSource = [&now] { return ArrivalTime{0, now}; };
+    rig.terminal->SetArrivalSource([&now] { return ArrivalTime{0, now}; });
     rig.writeFarEnd("AB");
     QTRY_COMPARE(rig.terminal->Log().count(), 1);
     now = 86399999;
