@@ -1,8 +1,8 @@
 #include "formrig.h"
 #include "log/logmodel.h"
 #include "shell/clientarea.h"
-#include "shell/macrodialog.h"
 #include "shell/logview.h"
+#include "shell/macrodialog.h"
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
