@@ -49,6 +49,46 @@ char SeparatorChar(FieldSeparator separator) {
 // Longer texts are no number anyone sends with a decimal comma.
 constexpr qsizetype MaxCommaNumber = 64;
 
+// The powers of ten a double holds exactly, and the digits of an integer it
+// holds exactly whatever they are.
+constexpr std::array<double, 16> ExactTens{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int ExactDigits = 15;
+
+// A short decimal, "[-]digits[.digits]", as from_chars reads it but in a
+// fraction of its time, which a flood of readings pays per field: its
+// digits make an integer a double holds exactly, and one division by an
+// exact power of ten rounds once to the nearest double, as from_chars does.
+// The end of the number, or null for what it leaves to from_chars (more
+// digits, an exponent, no digit).
+const char *ReadShortDecimal(const char *first, const char *last, double &value) {
+    const char *p = first;
+    const bool negative = p != last && *p == '-';
+    if (negative)
+        ++p;
+    quint64 digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != last; ++p) {
+        if (IsDigit(*p)) {
+            digits = digits * 10 + quint64(*p - '0');
+            ++count;
+            decimals += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || count > ExactDigits || (p != last && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    value = double(digits) / ExactTens[std::size_t(decimals)];
+    if (negative)
+        value = -value;
+    return p;
+}
+
 } // namespace
 
 std::optional<double> ReadValue(QByteArrayView text, bool decimalComma) {
@@ -75,9 +115,13 @@ std::optional<double> ReadValue(QByteArrayView text, bool decimalComma) {
         last = first + text.size();
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error != std::errc() || !std::isfinite(value))
-        return std::nullopt;
+    const char *end = ReadShortDecimal(first, last, value);
+    if (!end) {
+        const auto read = std::from_chars(first, last, value, std::chars_format::general);
+        if (read.ec != std::errc() || !std::isfinite(value))
+            return std::nullopt;
+        end = read.ptr;
+    }
     for (const char *p = end; p != last; ++p)
         if (IsDigit(*p))
             return std::nullopt;

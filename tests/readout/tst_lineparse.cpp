@@ -4,8 +4,11 @@
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 
 using namespace Tarvelink;
@@ -57,6 +60,7 @@ class TestLineParse : public QObject {
 private slots:
     void readValue_data();
     void readValue();
+    void readValueRoundsAsFromChars();
     void channelValue_data();
     void channelValue();
     void numberLine_data();
@@ -106,6 +110,46 @@ void TestLineParse::readValue() {
     QFETCH(bool, decimalComma);
     QFETCH(Value, expected);
     QCOMPARE(ReadValue(text, decimalComma), expected);
+}
+
+// Short decimals take a quicker road than from_chars; every double they
+// give must be the very one from_chars gives, sign of zero included.
+void TestLineParse::readValueRoundsAsFromChars() {
+    QByteArrayList texts{"0.1",
+                         "-0",
+                         "-0.000",
+                         "5.",
+                         "-.5",
+                         "0.3",
+                         "2.675",
+                         "1e5",
+                         "1.5E-3",
+                         "999999999999999",
+                         "9007199254740993",
+                         "0.000000000000001",
+                         "12345678.12345678"};
+    QRandomGenerator generator(26);
+    for (int i = 0; i < 100'000; ++i) {
+        QByteArray text = generator.bounded(4) == 0 ? "-" : "";
+        const int digits = 1 + int(generator.bounded(17));
+        const int point = int(generator.bounded(digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + generator.bounded(10));
+        }
+        texts << text;
+    }
+    for (const QByteArray &text : texts) {
+        double expected = 0;
+        const auto read =
+            std::from_chars(text.cbegin(), text.cend(), expected, std::chars_format::general);
+        QCOMPARE(read.ptr, text.cend());
+        const Value value = ReadValue(text);
+        QVERIFY2(value, text.constData());
+        QVERIFY2(std::bit_cast<quint64>(*value) == std::bit_cast<quint64>(expected),
+                 text.constData());
+    }
 }
 
 void TestLineParse::channelValue_data() {
