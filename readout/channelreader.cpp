@@ -35,11 +35,16 @@ void ChannelReader::ReadFields(const Walk &walk, QByteArrayView line,
     FieldWalk fields(line.sliced(walk.prefix.size()), walk.separator);
     const bool decimalComma = walk.separator != FieldSeparator::Comma;
     std::size_t next = 0;
-    QByteArrayView field;
-    for (int n = 1; next < walk.readings.size() && fields.Next(field); ++n) {
-        if (walk.readings[next].field != n)
+    QByteArrayView skipped;
+    std::optional<double> raw;
+    for (int n = 1; next < walk.readings.size(); ++n) {
+        if (walk.readings[next].field != n) {
+            if (!fields.Next(skipped))
+                return;
             continue;
-        const std::optional<double> raw = ReadValue(field, decimalComma);
+        }
+        if (!fields.NextValue(raw, decimalComma))
+            return;
         for (; next < walk.readings.size() && walk.readings[next].field == n; ++next) {
             const std::size_t channel = walk.readings[next].channel;
             values[channel] = ScaledValue(m_channels[channel], raw);

@@ -67,19 +67,17 @@ const char *ReadShortDecimal(const char *first, const char *last, double &value)
     if (negative)
         ++p;
     quint64 digits = 0;
-    int count = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; p != last; ++p) {
-        if (IsDigit(*p)) {
+    const char *whole = p;
+    for (; p != last && IsDigit(*p); ++p)
+        digits = digits * 10 + quint64(*p - '0');
+    qsizetype count = p - whole;
+    qsizetype decimals = 0;
+    if (p != last && *p == '.') {
+        const char *fraction = ++p;
+        for (; p != last && IsDigit(*p); ++p)
             digits = digits * 10 + quint64(*p - '0');
-            ++count;
-            decimals += point ? 1 : 0;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+        decimals = p - fraction;
+        count += decimals;
     }
     if (count == 0 || count > ExactDigits || (p != last && (*p == 'e' || *p == 'E')))
         return nullptr;
@@ -157,6 +155,36 @@ bool FieldWalk::Next(QByteArrayView &field) {
     const qsizetype cut = static_cast<const char *>(at) - m_rest.data();
     field = m_rest.first(cut);
     m_rest = m_rest.sliced(cut + 1);
+    return true;
+}
+
+bool FieldWalk::NextValue(std::optional<double> &value, bool decimalComma) {
+    if (!m_spaces && !m_done) {
+        const char *p = m_rest.data();
+        const char *last = p + m_rest.size();
+        while (p != last && *p != m_cut && IsBlank(*p))
+            ++p;
+        double number = 0;
+        const char *end = p != last && *p != '+' ? ReadShortDecimal(p, last, number) : nullptr;
+        bool digit = false;
+        bool comma = false;
+        const char *cut = end;
+        for (; cut && cut != last && *cut != m_cut; ++cut) {
+            digit = digit || IsDigit(*cut);
+            comma = comma || *cut == ',';
+        }
+        // A comma after the number may be a decimal one: ReadValue decides.
+        if (end && !(decimalComma && comma)) {
+            value = digit ? std::nullopt : std::optional(number);
+            m_done = cut == last;
+            m_rest = m_done ? QByteArrayView() : m_rest.sliced(cut + 1 - m_rest.data());
+            return true;
+        }
+    }
+    QByteArrayView field;
+    if (!Next(field))
+        return false;
+    value = ReadValue(field, decimalComma);
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
     FieldWalk(QByteArrayView line, FieldSeparator separator);
     // The next field; false once past the last.
     bool Next(QByteArrayView &field);
+    // The next field's value as ReadValue reads it, found as the field's
+    // cut is, in one pass over its bytes; false once past the last.
+    bool NextValue(std::optional<double> &value, bool decimalComma);
 
 private:
     QByteArrayView m_rest;
