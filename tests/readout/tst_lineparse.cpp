@@ -1,4 +1,5 @@
 #include "readout/autosetup.h"
+#include "readout/channelreader.h"
 #include "readout/headerbook.h"
 #include "readout/lineparse.h"
 #include "readout/linesplitter.h"
@@ -63,6 +64,7 @@ private slots:
     void readValueRoundsAsFromChars();
     void channelValue_data();
     void channelValue();
+    void readerMatchesChannelValue();
     void numberLine_data();
     void numberLine();
     void lines_data();
@@ -212,6 +214,40 @@ void TestLineParse::channelValue() {
     QCOMPARE(value.has_value(), expected.has_value());
     if (expected)
         QCOMPARE(*value, *expected);
+}
+
+// The reader walks a line once for all channels and reads each number as
+// its field's cut is found; on lines of numbers, blanks, signs, exponents,
+// decimal commas and units it must give what each channel reads alone.
+void TestLineParse::readerMatchesChannelValue() {
+    ChannelList channels;
+    for (FieldSeparator separator : {FieldSeparator::Comma, FieldSeparator::Semicolon,
+                                     FieldSeparator::Tab, FieldSeparator::Spaces})
+        for (int field : {0, 1, 2, 2, 4})
+            channels.push_back(ByField(field, separator));
+    ChannelSpec prefixed = ByField(2);
+    prefixed.Prefix = QStringLiteral("$A");
+    prefixed.Scale = 1e308;
+    channels.push_back(prefixed);
+    channels.push_back(ByKey("t"));
+    const ChannelReader reader(channels);
+    std::vector<Value> values(channels.size());
+    const char alphabet[] = "0123456789.-+eE,,;;\t\t  \rx$At=";
+    QRandomGenerator generator(26);
+    for (int i = 0; i < 20'000; ++i) {
+        QByteArray line;
+        const int length = int(generator.bounded(24));
+        for (int c = 0; c < length; ++c)
+            line += alphabet[generator.bounded(int(sizeof alphabet) - 1)];
+        reader.Read(line, values);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const Value expected = ChannelValue(channels[c], line);
+            QVERIFY2(values[c] == expected,
+                     qPrintable(QStringLiteral("channel %1 of \"%2\"")
+                                    .arg(c)
+                                    .arg(QString::fromLatin1(line.toPercentEncoding()))));
+        }
+    }
 }
 
 void TestLineParse::numberLine_data() {
