@@ -6,6 +6,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
+#include "platform/core/portmap.h"
 #include "platform/core/profile.h"
 #include "platform/core/regularfile.h"
 #include "settingsfile.h"
@@ -193,6 +194,7 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
     m_portLost = true;
+    m_reopenFailed = false;
     if (m_transferring)
         m_lostDuringTransfer = true;
     // Told after the box that is open or about to open, never instead of it.
@@ -228,7 +230,7 @@ bool Terminal::BuildLines(Direction direction, QByteArrayView bytes, const Arriv
     const qsizetype n = bytes.size();
     const qsizetype perLine = qMin<qsizetype>(m_settings.LineBytes, MaxBytesPerLine);
     const LineRule rule{received ? Tools.LineBreak : LineBreakRule::Block, perLine,
-                        qint64(Tools.GapMs) * 1000000};
+                        LineGapNs(Tools, m_comm.settings())};
     // Sent echoes always follow the Block rule. Any line logged since the
     // last received block, an echo included, ends the received line that was
     // growing: the log's revision tells.
@@ -444,30 +446,20 @@ void Terminal::SendOnce() {
     }
 }
 
-void Terminal::SendNow(const SendLineBytes &line) {
-    if (m_unloaded)
-        return;
-    if (!line.warning.isEmpty()) {
-        ShowNotice(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
-        return;
-    }
-    if (!line.error.isEmpty()) {
-        ShowNotice(line.error, QString(), MsgIcon::None);
-        return;
-    }
-    if (line.bytes.isEmpty())
+void Terminal::SendNow(const QByteArray &bytes) {
+    if (m_unloaded || bytes.isEmpty())
         return;
     try {
-        m_comm.output(line.bytes);
+        m_comm.output(bytes);
     } catch (const Error &error) {
         ShowNotice(error.description(), QString(), MsgIcon::None);
         return;
     }
     if (m_shell.DataType() != DataTypeAscii) {
-        AddBytesToLog(Direction::Sent, line.bytes);
+        AddBytesToLog(Direction::Sent, bytes);
         return;
     }
-    LogSentText(line.bytes);
+    LogSentText(bytes);
 }
 
 // In Ascii a send is one log line, whatever its length.
@@ -560,6 +552,7 @@ void Terminal::ApplySetting(const SettingValues &values) {
         values.ComSetting.compare(m_settings.BordRate, Qt::CaseInsensitive) != 0) {
         // New values: a failed open stays failed until they change again.
         m_portLost = false;
+        m_reopenFailed = false;
         if (m_comm.portOpen())
             m_comm.setPortOpen(false);
         m_settings.Port = ToInt32(port);
@@ -567,11 +560,25 @@ void Terminal::ApplySetting(const SettingValues &values) {
         m_comm.setCommPort(ToInt16(m_settings.Port));
         m_comm.setSettings(m_settings.BordRate);
         m_comm.setPortOpen(true);
-    } else if (m_portLost && !m_comm.portOpen()) {
-        // The values in use are right; their device went away. Each OK tries
-        // again, so the one after the device is back opens it.
+    } else if (m_portLost && !m_comm.portOpen() && (!m_reopenFailed || DevicePresent())) {
+        // The values in use are right; their device went away. The first OK
+        // tries again and tells a failure once; a later OK with the same
+        // values tries only once the device is back, and otherwise closes the
+        // dialog as an OK with nothing changed does.
+        m_reopenFailed = true;
         m_comm.setPortOpen(true);
         m_portLost = false;
+        m_reopenFailed = false;
+    }
+}
+
+// Only a device path can be seen coming back without opening it.
+bool Terminal::DevicePresent() const {
+    try {
+        const DeviceSpec spec = ParseDeviceSpec(DeviceForPort(m_settings.Port, m_settingsPath));
+        return spec.kind == DeviceSpec::Kind::Path && QFileInfo::exists(spec.path);
+    } catch (const Error &) {
+        return false;
     }
 }
 

@@ -99,8 +99,8 @@ public:
 
     // A line from another window (the Tools window's send line and macros):
     // sent at once and logged as a tick's send is in the current data type;
-    // its warning, or the port's error, in the boxes a tick would show.
-    void SendNow(const SendLineBytes &line);
+    // the port's error in the box a tick would show.
+    void SendNow(const QByteArray &bytes);
 
 signals:
     // Every block read from the port while receiving, before it is logged:
@@ -112,6 +112,7 @@ private:
     void MSComm1_OnComm();
     void MSComm1_DeviceLost(const QString &description);
     void Timer1_Timer();
+    bool DevicePresent() const;
 
     // The line builder; true when it refreshed the status bar.
     bool BuildLines(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
@@ -165,6 +166,8 @@ private:
     // The port was closed by its device's loss and not opened since: OK of
     // the Setting dialog opens it again.
     bool m_portLost = false;
+    // OK tried to open the lost device again and could not.
+    bool m_reopenFailed = false;
     bool m_unloaded = false;
     bool m_inTick = false;
     bool m_noticeOpen = false;
