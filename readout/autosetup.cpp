@@ -7,7 +7,7 @@ namespace Tarvelink {
 namespace {
 
 // Names from a header line, when it has the fields' count and none of them
-// reads as a number.
+// reads as a number; control characters are left out.
 std::optional<QStringList> HeaderNames(QByteArrayView header, const NumberLine &numbers) {
     if (header.isEmpty())
         return std::nullopt;
@@ -16,7 +16,11 @@ std::optional<QStringList> HeaderNames(QByteArrayView header, const NumberLine &
         return std::nullopt;
     QStringList names;
     for (QByteArrayView field : fields) {
-        const QString name = DecodeAnsi(field).trimmed();
+        QString name = DecodeAnsi(field);
+        // A name goes into the settings file and onto the window; a device's
+        // line breaks or escapes inside it belong in neither.
+        name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        name = name.trimmed();
         if (name.isEmpty() || ReadValue(field, numbers.separator != FieldSeparator::Comma))
             return std::nullopt;
         names << name;

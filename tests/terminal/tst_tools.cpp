@@ -167,6 +167,7 @@ private slots:
     void walksHistory();
     void quotedValuesSurvive_data();
     void quotedValuesSurvive();
+    void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
     void findsFolderToWatch_data();
@@ -298,15 +299,38 @@ void TestTools::quotedValuesSurvive_data() {
     QTest::newRow("blanks at both ends") << "  x  ";
     QTest::newRow("quotes inside and around") << "\"q\" \"";
     QTest::newRow("semicolon and equals") << "a=b; c";
+    QTest::newRow("a device's lone CRs") << "temp\r[Setting]\rPort=9\r;x";
+    QTest::newRow("pasted lines") << "a\nb\r\n[Setting]\nPort=9";
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\"");
+    QTest::newRow("backslashes typed") << "C:\\new \\r \\\\ \\0 \\";
 }
 
-// Through a real settings file, as the history and the macros are kept.
+// Through a real settings file, as the history and the macros are kept: the
+// file holds its section and three keys, whatever the lines hold.
 void TestTools::quotedValuesSurvive() {
     QFETCH(QString, value);
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
     QVERIFY(WriteProfileSections({HistorySection({value, value + "2"})}, path));
     QCOMPARE(ReadHistory(path), (QStringList{value, value + "2"}));
+    QCOMPARE(ReadAll(path).count('\n'), 4);
+    QVERIFY(!ReadAll(path).contains('\r'));
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "none", 10, path), QStringLiteral("none"));
+}
+
+// A line longer than the reader takes is cut once and then stays as it is,
+// run after run: the lost closing quote is not made up for by a new one.
+void TestTools::longLineCutOnceWithoutQuotes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    const QString line = QString(5000, u'x') + u'"';
+    QStringList lines{line};
+    for (int run = 0; run < 3; ++run) {
+        QVERIFY(WriteProfileSections({HistorySection(lines)}, path));
+        lines = ReadHistory(path);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], line.left(4094));
+    }
 }
 
 void TestTools::describesPortState_data() {
