@@ -417,46 +417,65 @@ void TestTools::sendLineOverPty_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("checksum");
     QTest::addColumn<int>("dataType");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("logged");
     QTest::newRow("text, CR by default, Ascii log")
         << "ver"
         << ""
+        << ""
         << "" << 0 << QByteArray("ver\r") << QByteArray("Sending: ver\r");
     QTest::newRow("text LF") << "ver"
                              << "Text"
-                             << "LF" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
+                             << "LF"
+                             << "" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
     QTest::newRow("text CR LF, Hex log wrapped as a tick's")
         << "0123456789ABCDEF!"
         << "Text"
-        << "CRLF" << 2 << QByteArray("0123456789ABCDEF!\r\n")
+        << "CRLF"
+        << "" << 2 << QByteArray("0123456789ABCDEF!\r\n")
         << QByteArray("Sending: 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 |"
                       "Sending: 21 0D 0A");
     QTest::newRow("text none, Dec log")
         << "AB"
         << "Text"
-        << "None" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
+        << "None"
+        << "" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
     QTest::newRow("hex") << "01 7f,FF"
                          << "Hex"
-                         << "CR" << 2 << QByteArray::fromHex("017fff")
+                         << "CR"
+                         << "" << 2 << QByteArray::fromHex("017fff")
                          << QByteArray("Sending: 01 7F FF");
+    QTest::newRow("hex with its Modbus CRC in the echo")
+        << "01 03 00 00 00 02"
+        << "Hex"
+        << "CR"
+        << "ModbusCRC16" << 2 << QByteArray::fromHex("010300000002c40b")
+        << QByteArray("Sending: 01 03 00 00 00 02 C4 0B");
+    QTest::newRow("text: the sum before the line end")
+        << "AB"
+        << "Text"
+        << "CRLF"
+        << "sum8" << 2 << QByteArray("AB\x83\r\n") << QByteArray("Sending: 41 42 83 0D 0A");
 }
 
 void TestTools::sendLineOverPty() {
     QFETCH(QString, text);
     QFETCH(QString, mode);
     QFETCH(QString, ending);
+    QFETCH(QString, checksum);
     QFETCH(int, dataType);
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, logged);
     QString setting = TerminalRig::DefaultSetting();
     if (!mode.isEmpty())
-        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\n").arg(mode, ending);
+        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\nChecksum=%3\n")
+                       .arg(mode, ending, checksum);
     ToolsRig t(setting);
     QVERIFY(t.started);
     t.rig.shell.dataType = dataType;
-    t.tools->SendText(text);
+    QVERIFY(t.tools->SendText(text).isEmpty());
     QCOMPARE(t.rig.readFarEnd(sent.size()), sent);
     QCOMPARE(t.rig.logLines(), logged.split('|'));
     QVERIFY(t.rig.dialogs.boxes.empty());
@@ -498,6 +517,9 @@ void TestTools::macrosSentAndKept() {
     t.tools->SendMacro(3); // empty: nothing goes
     t.tools->SendMacro(7);
     QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
+    t.rig.terminal->Tools.Checksum = ChecksumKind::Xor8;
+    t.tools->SendMacro(7);
+    QCOMPARE(t.rig.readFarEnd(4), QByteArray("AT\x15\r"));
     t.restart();
     QCOMPARE(t.tools->Macros()[0], (Macro{"version", " ver"}));
     QCOMPARE(t.tools->Macros()[7], (Macro{"Shift+F9", "AT"}));
