@@ -41,20 +41,20 @@ void Measure(LogModel &log, bool timestamps) {
     double tick = 0;
     QTimer ticker;
     ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
         const double now = Now();
         if (tick > 0)
             longestWait = std::max(longestWait, now - tick);
         tick = now;
     });
-    QObject::connect(&search, &LogSearch::progress, [&](int) {
+    QObject::connect(&search, &LogSearch::progress, &search, [&](int) {
         const double now = Now();
         longest = std::max(longest, now - last);
         last = now;
         ++slices;
     });
     int found = -2;
-    QObject::connect(&search, &LogSearch::finished, [&](int row) {
+    QObject::connect(&search, &LogSearch::finished, &search, [&](int row) {
         const double now = Now();
         longest = std::max(longest, now - last);
         found = row;

@@ -11,11 +11,10 @@ namespace Tarvelink {
 
 // A property bag kept in one section of an INI file, one key a line:
 // whole numbers and colours in plain decimal, booleans true/false, floats in
-// their shortest decimal form, strings as they are (quoted when blanks at
-// either end or line breaks would not survive a line), fonts as
-// QFont::toString(), pictures as PNG in base64. Keys are compared without
-// letter case. The bag edits the file in memory; save() writes it in one step,
-// keeping every other line of the file as it was.
+// their shortest decimal form (nan, inf, -inf beside them), strings as they are (quoted when blanks
+// at either end or line breaks would not survive a line), fonts as QFont::toString(), pictures as
+// PNG in base64. Keys are compared without letter case. The bag edits the file in memory; save()
+// writes it in one step, keeping every other line of the file as it was.
 class IniBag : public PropertyBag {
 public:
     explicit IniBag(QString path, QString section = QStringLiteral("NumberLED"));

@@ -1,6 +1,6 @@
 #include "toolswindow.h"
 
-#include "frmmacro.h"
+#include "macrodialog.h"
 #include "platform/core/errors.h"
 #include "terminal/terminal.h"
 #include "terminal/workbench.h"
@@ -117,7 +117,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     cmbLineEnd = new QComboBox(box);
     cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
                           QStringLiteral("CR LF")});
-    const TerminalOptions &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
     cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
     cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
@@ -180,7 +180,7 @@ QWidget *ToolsWindow::CreateFraming() {
     spnGap->setRange(0, 60000);
     spnGap->setSpecialValueText(QStringLiteral("Auto"));
     spnGap->setSuffix(QStringLiteral(" ms"));
-    const TerminalOptions &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbLineBreak->setCurrentIndex(int(settings.LineBreak));
     spnGap->setValue(settings.GapAuto ? 0 : settings.GapMs);
     row->addWidget(new QLabel(QStringLiteral("Break:"), box));
@@ -278,35 +278,32 @@ void ToolsWindow::ShowRefusal(const QString &refusal) {
 
 void ToolsWindow::cmbSendMode_Change() {
     const bool hex = cmbSendMode->currentIndex() == 1;
-    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    m_tools.terminal().SetSendMode(hex ? SendLineMode::Hex : SendLineMode::Text);
     cmbLineEnd->setEnabled(!hex);
 }
 
 void ToolsWindow::cmbLineEnd_Change() {
-    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+    m_tools.terminal().SetLineEnd(LineEnding(cmbLineEnd->currentIndex()));
 }
 
 void ToolsWindow::cmbChecksum_Change() {
-    m_tools.terminal().Tools.Checksum = ChecksumKinds[size_t(cmbChecksum->currentIndex())];
+    m_tools.terminal().SetChecksum(ChecksumKinds[size_t(cmbChecksum->currentIndex())]);
 }
 
 void ToolsWindow::cmbLineBreak_Change() {
-    m_tools.terminal().Tools.LineBreak = LineBreakRule(cmbLineBreak->currentIndex());
+    m_tools.terminal().SetLineBreak(LineBreakRule(cmbLineBreak->currentIndex()));
     ShowGap();
 }
 
 void ToolsWindow::spnGap_Change() {
-    TerminalOptions &options = m_tools.terminal().Tools;
-    options.GapAuto = spnGap->value() == 0;
-    if (!options.GapAuto)
-        options.GapMs = spnGap->value();
+    m_tools.terminal().SetGap(spnGap->value(), spnGap->value() == 0);
     ShowGap();
 }
 
 void ToolsWindow::ShowGap() {
     Terminal &terminal = m_tools.terminal();
-    spnGap->setEnabled(terminal.Tools.LineBreak == LineBreakRule::Gap);
-    const double ms = double(LineGapNs(terminal.Tools, terminal.Comm().settings())) / 1e6;
+    spnGap->setEnabled(terminal.Options().LineBreak == LineBreakRule::Gap);
+    const double ms = double(LineGapNs(terminal.Options(), terminal.Comm().settings())) / 1e6;
     spnGap->setToolTip(
         QStringLiteral("The silence that ends a line: %1 ms now; Auto is 3.5 characters at the "
                        "port's line settings")
@@ -316,8 +313,8 @@ void ToolsWindow::ShowGap() {
 // The window may close while the dialog is open and take the dialog with it;
 // the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    QPointer<frmMacro> dialog =
-        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<MacroDialog> dialog =
+        new MacroDialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
     m_dialogs.ShowModal(*dialog);
     if (self && dialog && dialog->result() == QDialog::Accepted) {

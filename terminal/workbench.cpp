@@ -80,7 +80,7 @@ QString Workbench::SendMacro(int index) {
 }
 
 QString Workbench::Send(const QString &text) {
-    const TerminalOptions &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Options();
     const SendLineBytes line = ParseSendLine(text, tools.SendMode, tools.LineEnd, tools.Checksum);
     if (line.refusal.isEmpty())
         m_terminal.SendNow(line.bytes);

@@ -507,8 +507,8 @@ private slots:
         };
         connect(&led, &NumberLED::MouseDown, mouse("down"));
         connect(&led, &NumberLED::MouseUp, mouse("up"));
-        connect(&led, &NumberLED::Click, [&] { log << QStringLiteral("click"); });
-        connect(&led, &NumberLED::DblClick, [&] { log << QStringLiteral("dblclick"); });
+        connect(&led, &NumberLED::Click, &led, [&] { log << QStringLiteral("click"); });
+        connect(&led, &NumberLED::DblClick, &led, [&] { log << QStringLiteral("dblclick"); });
 
         QTest::mouseClick(&led, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier,
                           QPoint(30, 40));
@@ -528,9 +528,10 @@ private slots:
                                    "dblclick", "up 1 0 7,8"}));
 
         QStringList moves;
-        connect(&led, &NumberLED::MouseMove, [&](qint16 &button, qint16 &, float &x, float &) {
-            moves << QStringLiteral("%1 %2").arg(button).arg(x);
-        });
+        connect(&led, &NumberLED::MouseMove, &led,
+                [&](qint16 &button, qint16 &, float &x, float &) {
+                    moves << QStringLiteral("%1 %2").arg(button).arg(x);
+                });
         QMouseEvent drag(QEvent::MouseMove, QPointF(12.5, 3), QPointF(12.5, 3), Qt::NoButton,
                          Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(&led, &drag);
@@ -576,12 +577,12 @@ private slots:
         QFETCH(int, keyAscii);
         NumberLED led;
         QStringList log;
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &code, qint16 &state) {
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &code, qint16 &state) {
             log << QStringLiteral("down %1 %2").arg(code).arg(state);
         });
-        connect(&led, &NumberLED::KeyPress,
+        connect(&led, &NumberLED::KeyPress, &led,
                 [&](qint16 &ascii) { log << QStringLiteral("press %1").arg(ascii); });
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &code, qint16 &state) {
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &code, qint16 &state) {
             log << QStringLiteral("up %1 %2").arg(code).arg(state);
         });
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -599,8 +600,8 @@ private slots:
         NumberLED led;
         int downs = 0;
         int ups = 0;
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &, qint16 &) { ++downs; });
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &, qint16 &) { ++ups; });
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &, qint16 &) { ++downs; });
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &, qint16 &) { ++ups; });
         for (int i = 0; i < 3; ++i) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, {}, QString(), true);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, {}, QString(), true);
@@ -616,10 +617,10 @@ private slots:
     void disabledControlRaisesNoEvents() {
         NumberLED led;
         int events = 0;
-        connect(&led, &NumberLED::Click, [&] { ++events; });
-        connect(&led, &NumberLED::MouseDown,
+        connect(&led, &NumberLED::Click, &led, [&] { ++events; });
+        connect(&led, &NumberLED::MouseDown, &led,
                 [&](qint16 &, qint16 &, float &, float &) { ++events; });
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &, qint16 &) { ++events; });
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &, qint16 &) { ++events; });
         led.setEnabled(false);
         QTest::mouseClick(&led, Qt::LeftButton);
         QTest::keyClick(&led, Qt::Key_A);
@@ -631,10 +632,11 @@ private slots:
 
     void failuresOfTheHostsHandlerStayInside() {
         NumberLED led;
-        connect(&led, &NumberLED::Click, [] { throw Error(QStringLiteral("host failed")); });
-        connect(&led, &NumberLED::KeyPress, [](qint16 &) { throw std::runtime_error("host"); });
+        connect(&led, &NumberLED::Click, &led, [] { throw Error(QStringLiteral("host failed")); });
+        connect(&led, &NumberLED::KeyPress, &led,
+                [](qint16 &) { throw std::runtime_error("host"); });
         bool later = false;
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &, qint16 &) { later = true; });
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &, qint16 &) { later = true; });
         QTest::mouseClick(&led, Qt::LeftButton);
         QTest::keyClick(&led, Qt::Key_B);
         QVERIFY(later);
@@ -677,7 +679,7 @@ private slots:
 
     void swallowingWritesGoOnAfterAFailingNotification() {
         NumberLED led;
-        connect(&led, &NumberLED::propertyChanged,
+        connect(&led, &NumberLED::propertyChanged, &led,
                 [](const QString &) { throw Error(QStringLiteral("host failed")); });
         const int refreshes = led.surface().refreshCount();
         led.setLedSize(30);

@@ -307,7 +307,7 @@ void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
     more(10);
     QCOMPARE(bar->value(), 0);
     s.menu().mnuFollow->trigger();
-    QVERIFY(s.f().terminal().Tools.Follow);
+    QVERIFY(s.f().terminal().Options().Follow);
     // On, but the end is not in sight: nothing moves.
     more(10);
     QCOMPARE(bar->value(), 0);
@@ -334,7 +334,7 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
         Shown s(3);
         s.menu().mnuFollow->trigger();
         s.menu().mnuTimestamps->trigger();
-        QVERIFY(s.f().terminal().Tools.Timestamps);
+        QVERIFY(s.f().terminal().Options().Timestamps);
         QCOMPARE(s.log().data(s.log().index(2), Qt::DisplayRole).toString(),
                  QStringLiteral("00:00:02.000 Received: 2"));
         s.f().close();

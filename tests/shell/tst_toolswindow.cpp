@@ -2,8 +2,8 @@
 #include "log/logmodel.h"
 #include "platform/core/profile.h"
 #include "shell/clientarea.h"
-#include "shell/frmmacro.h"
 #include "shell/logview.h"
+#include "shell/macrodialog.h"
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
@@ -130,7 +130,7 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
-    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+    QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
 }
 
 // The line stays to be mended, the window names the token, nothing is sent
@@ -162,7 +162,7 @@ void TestToolsWindow::framingAndCheckAppliedAtOnceAndKept() {
     LoadedForm rig;
     rig.f().ShowTools();
     ToolsWindow *tools = rig.f().toolsWindow();
-    const TerminalOptions &options = rig.f().terminal().Tools;
+    const TerminalOptions &options = rig.f().terminal().Options();
     QVERIFY(!tools->spnGap->isEnabled());
     tools->cmbLineBreak->setCurrentIndex(2);
     QCOMPARE(options.LineBreak, LineBreakRule::Gap);
@@ -199,7 +199,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     ToolsWindow *tools = rig.f().toolsWindow();
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        auto &editor = dynamic_cast<MacroDialog &>(dialog);
         editor.txtName->setText("ver");
         editor.txtText->setText("v");
         editor.accept();
@@ -213,7 +213,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     tools->cmdMacro[1]->click();
     QVERIFY(rig.waitForLines(4));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("changed");
         dialog.reject();
     };
     tools->EditMacro(1);
@@ -327,7 +327,7 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     rig.f().ShowTools();
     QPointer<ToolsWindow> tools = rig.f().toolsWindow();
     rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("late");
         dialog.accept();
         rig.form.reset();
     };

@@ -1,6 +1,8 @@
 #include "fakeshellview.h"
 #include "platform/gui/recordingdialogs.h"
 #include "terminal/terminal.h"
+#include "terminal/tokenreader.h"
+#include "terminalrig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,7 +36,7 @@ Lines LogOf(Terminal &terminal) {
     return lines;
 }
 
-// A terminal without a port: the line builder and the token splitter need none.
+// A terminal without a port: the line builder needs none.
 struct Bench {
     FakeShellView shell;
     RecordingDialogs dialogs;
@@ -229,10 +231,10 @@ void TestLines::nextToken() {
     QFETCH(QStringList, texts);
     QFETCH(QString, delimiter);
     QFETCH(QStringList, pieces);
-    Bench b;
+    TokenReader reader;
     QStringList got;
     for (const QString &text : texts)
-        got.append(b.terminal.NextToken(text, delimiter));
+        got.append(reader.Next(text, delimiter));
     QCOMPARE(got, pieces);
 }
 
@@ -285,11 +287,11 @@ void TestLines::streamRules() {
     Bench b;
     b.shell.dataType = dataType;
     b.terminal.UseSettings({.LineBytes = lineBytes});
-    b.terminal.Tools.LineBreak = rule;
+    SetOption(b.terminal, &TerminalOptions::LineBreak, rule);
     qsizetype at = 0;
-    b.terminal.ArrivalSource = [&] {
+    b.terminal.SetArrivalSource([&] {
         return ArrivalTime{times.value(at) * qint64(1000000), quint32(times.value(at))};
-    };
+    });
     for (at = 0; at < blocks.size(); ++at) {
         if (blocks[at] == "<sent>") {
             const int shown = b.shell.dataType;
@@ -306,9 +308,9 @@ void TestLines::streamRules() {
 void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 16});
-    b.terminal.Tools.LineBreak = LineBreakRule::Newline;
+    SetOption(b.terminal, &TerminalOptions::LineBreak, LineBreakRule::Newline);
     quint32 now = 1000;
-    b.terminal.ArrivalSource = [&now] { return ArrivalTime{qint64(now) * 1000000, now}; };
+    b.terminal.SetArrivalSource([&now] { return ArrivalTime{qint64(now) * 1000000, now}; });
     b.terminal.AddBytesToLog(Terminal::Direction::Received, "a");
     QSignalSpy inserted(&b.terminal.Log(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&b.terminal.Log(), &QAbstractItemModel::dataChanged);
@@ -329,12 +331,12 @@ void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
 void TestLines::timestampsShowBeforeThePrefix() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 2});
-    b.terminal.ArrivalSource = [] { return ArrivalTime{0, 45296789}; };
+    b.terminal.SetArrivalSource([] { return ArrivalTime{0, 45296789}; });
     b.terminal.AddBytesToLog(Terminal::Direction::Received, "\x01\x02\x03");
     LogModel &log = b.terminal.Log();
     QCOMPARE(log.data(log.index(1), Qt::DisplayRole).toString(), QStringLiteral("Received: 03"));
     b.terminal.SetTimestamps(true);
-    QVERIFY(b.terminal.Tools.Timestamps);
+    QVERIFY(b.terminal.Options().Timestamps);
     QCOMPARE(log.data(log.index(0), Qt::DisplayRole).toString(),
              QStringLiteral("12:34:56.789 Received: 01 02 "));
     QCOMPARE(log.text(0, 1), QStringLiteral("12:34:56.789 Received: 01 02 \n"
@@ -359,7 +361,7 @@ void TestLines::logStaysWithinItsMemoryBound() {
     constexpr qsizetype Limit = 1024 * 1024;
     Bench b;
     b.terminal.UseSettings({.LineBytes = 16});
-    b.terminal.Tools.LogLimitMB = 1;
+    SetOption(b.terminal, &TerminalOptions::LogLimitMB, 1);
     QSignalSpy reset(&b.terminal.Log(), &QAbstractItemModel::modelReset);
     QByteArray block(blockBytes, '\0');
     for (int i = 0; i < blockBytes; ++i)

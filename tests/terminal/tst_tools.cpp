@@ -517,7 +517,7 @@ void TestTools::macrosSentAndKept() {
     t.tools->SendMacro(3); // empty: nothing goes
     t.tools->SendMacro(7);
     QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
-    t.rig.terminal->Tools.Checksum = ChecksumKind::Xor8;
+    t.rig.terminal->SetChecksum(ChecksumKind::Xor8);
     t.tools->SendMacro(7);
     QCOMPARE(t.rig.readFarEnd(4), QByteArray("AT\x15\r"));
     t.restart();
@@ -577,7 +577,7 @@ void TestTools::captureDuringFileSend() {
     const QString path = dir.filePath("cap.bin");
     t.tools->StartCapture(path);
     qsizetype received = 0;
-    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived, t.rig.terminal.get(),
             [&received](const QByteArray &block) { received += block.size(); });
     {
         EchoingFarEnd echo(t.rig.pty);

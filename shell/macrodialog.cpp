@@ -1,4 +1,4 @@
-#include "frmmacro.h"
+#include "macrodialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -6,7 +6,7 @@
 
 namespace Tarvelink {
 
-frmMacro::frmMacro(const Macro &macro, const QString &key, QWidget *parent) : QDialog(parent) {
+MacroDialog::MacroDialog(const Macro &macro, const QString &key, QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Macro %1").arg(key));
     auto *form = new QFormLayout(this);
     txtName = new QLineEdit(macro.name, this);
@@ -20,7 +20,7 @@ frmMacro::frmMacro(const Macro &macro, const QString &key, QWidget *parent) : QD
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-Macro frmMacro::Result() const {
+Macro MacroDialog::Result() const {
     return {txtName->text(), txtText->text()};
 }
 

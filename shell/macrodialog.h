@@ -10,10 +10,10 @@ namespace Tarvelink {
 
 // Edits one macro button: its caption and the line it sends. Accepted, it
 // hands back what was typed as a Macro.
-class frmMacro : public QDialog {
+class MacroDialog : public QDialog {
     Q_OBJECT
 public:
-    frmMacro(const Macro &macro, const QString &key, QWidget *parent = nullptr);
+    MacroDialog(const Macro &macro, const QString &key, QWidget *parent = nullptr);
 
     Macro Result() const;
 
