@@ -183,7 +183,7 @@ QWidget *ToolsWindow::CreateFraming() {
     const TerminalOptions &settings = m_tools.terminal().Options();
     cmbLineBreak->setCurrentIndex(int(settings.LineBreak));
     spnGap->setValue(settings.GapAuto ? 0 : settings.GapMs);
-    row->addWidget(new QLabel(QStringLiteral("Break:"), box));
+    row->addWidget(new QLabel(QStringLiteral("Rule:"), box));
     row->addWidget(cmbLineBreak);
     row->addWidget(new QLabel(QStringLiteral("Gap:"), box));
     row->addWidget(spnGap);
