@@ -3,7 +3,6 @@
 #include "platform/core/filereplace.h"
 #include "platform/core/profile.h"
 
-#include <QRect>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -19,10 +18,6 @@ namespace Tarvelink {
 FileWrite WriteProfileKeys(const QString &section,
                            const std::vector<std::pair<QString, QString>> &keys,
                            const QString &path);
-
-// A window's place as its section's Left, Top, Width and Height keys; an
-// empty place writes none.
-void AddPlaceKeys(ProfileSection &section, const QRect &place);
 
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
