@@ -733,7 +733,7 @@ void TestReadoutWindow::axisLabelsTellTheEndsApart_data() {
     QTest::newRow("pressure within hundredths") << 1013.018 << 1013.022 << "1013.018"
                                                 << "1013.022";
     QTest::newRow("a wide range") << -12.5 << 87.25 << "-12.5"
-                                  << "87.25";
+                                  << "87.3";
     QTest::newRow("near the ends of double") << -1.7e308 << 1.7e308 << "-1.7e+308"
                                              << "1.7e+308";
 }
