@@ -13,14 +13,16 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace Tarvelink {
 
 class MSComm;
 class Workbench;
 
-// The Tools window: a send line with its history, eight macro buttons, the
-// control lines, the port's state in words and the capture. Non-modal; the
+// The Tools window: a send line with its history, eight macro buttons, how
+// received bytes fall into lines, the control lines, the port's state in
+// words and the capture. Non-modal; the
 // main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
     QComboBox *cmbLineEnd = nullptr;
+    QComboBox *cmbChecksum = nullptr;
+    QLabel *lblSendRefusal = nullptr;
+    QComboBox *cmbLineBreak = nullptr;
+    QSpinBox *spnGap = nullptr; // 0 shows "Auto"
     std::array<QPushButton *, MacroCount> cmdMacro{};
     QGroupBox *fraLines = nullptr;
     QCheckBox *chkDTR = nullptr;
@@ -58,11 +64,18 @@ private:
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
+    QWidget *CreateFraming();
     QWidget *CreateCapture();
 
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
+    void cmbChecksum_Change();
+    void cmbLineBreak_Change();
+    void spnGap_Change();
+    void SendMacro(int index);
+    void ShowRefusal(const QString &refusal);
+    void ShowGap();
     void chkDTR_Click();
     void chkRTS_Click();
     void cmdBreak_Click();
