@@ -388,6 +388,13 @@ void Form1::ClearMessagePanel() {
     m_surface.Refresh();
 }
 
+void Form1::ShowMessage(const QString &text) {
+    EraseRect(m_messageRect);
+    m_surface.setForeColor(TextColor);
+    m_surface.DrawText(text, m_messageRect, DT_CENTER);
+    m_surface.Refresh();
+}
+
 void Form1::DrawButtonPressed(int Index) {
     InnerBevelWidth = 1;
     OuterBevelWidth = 0;

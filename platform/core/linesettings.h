@@ -5,6 +5,9 @@
 
 namespace Tarvelink {
 
+// The line's flow control; not part of the settings text.
+enum class FlowControl { None, RtsCts, XonXoff };
+
 // The line settings text "baud,parity,data,stop", for example "9600,n,8,1".
 struct LineSettings {
     qint32 baudRate = 9600;

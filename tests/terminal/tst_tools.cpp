@@ -168,6 +168,8 @@ private slots:
     void quotedValuesSurvive();
     void describesPortState_data();
     void describesPortState();
+    void saysWhyADeviceDidNotOpen_data();
+    void saysWhyADeviceDidNotOpen();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
     void watcherFollowsThePath_data();
@@ -286,18 +288,69 @@ void TestTools::quotedValuesSurvive() {
 
 void TestTools::describesPortState_data() {
     QTest::addColumn<PortCondition>("condition");
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("open") << PortCondition::Open << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
-    QTest::newRow("closed") << PortCondition::Closed << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
+    QTest::newRow("open") << PortCondition::Open << QString()
+                          << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
+    QTest::newRow("closed") << PortCondition::Closed << QString()
+                            << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
     QTest::newRow("waiting")
-        << PortCondition::Waiting
+        << PortCondition::Waiting << QString()
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+    QTest::newRow("missing and awaited")
+        << PortCondition::Waiting << "/dev/ttyUSB0 does not exist"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed; waiting for /dev/ttyUSB0\n"
+           "/dev/ttyUSB0 does not exist";
+    QTest::newRow("closed with its reason")
+        << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
+           "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
+                                  << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
 }
 
 void TestTools::describesPortState() {
     QFETCH(PortCondition, condition);
+    QFETCH(QString, failure);
     QFETCH(QString, text);
-    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition}), text);
+    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition, failure}), text);
+}
+
+void TestTools::saysWhyADeviceDidNotOpen_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("readWrite");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << "/dev/ttyUSB0"
+                             << "No such file or directory" << false << false
+                             << "/dev/ttyUSB0 does not exist";
+    QTest::newRow("no permission")
+        << "/dev/ttyUSB0"
+        << "Permission denied" << true << false
+        << "Permission denied on /dev/ttyUSB0: add yourself to the dialout group "
+           "(sudo adduser $USER dialout) and log in again";
+    QTest::newRow("busy") << "/dev/ttyUSB0"
+                          << "Device or resource busy" << true << true
+                          << "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("locked by another program")
+        << "/dev/ttyACM0"
+        << "The device is locked" << true << true
+        << "/dev/ttyACM0 is busy: another program has it open";
+    QTest::newRow("other") << "/dev/ttyS0"
+                           << "Input/output error" << true << true << "Input/output error";
+    QTest::newRow("a URL keeps the system's words")
+        << "socket://127.0.0.1:1"
+        << "Connection refused" << false << false << "Connection refused";
+}
+
+void TestTools::saysWhyADeviceDidNotOpen() {
+    QFETCH(QString, device);
+    QFETCH(QString, system);
+    QFETCH(bool, exists);
+    QFETCH(bool, readWrite);
+    QFETCH(QString, why);
+    QCOMPARE(WhyNotOpen(device, system, {exists, readWrite}), why);
 }
 
 void TestTools::findsFolderToWatch_data() {
@@ -622,8 +675,12 @@ void TestTools::reopensWhenThePathReturns() {
     QVERIFY(lost.wait());
     QCOMPARE(tools.Facts().condition, reopen ? PortCondition::Waiting : PortCondition::Closed);
     QCOMPARE(tools.Reopener().waiting(), reopen);
-    if (!reopen)
+    if (!reopen) {
+        QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
+        QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+        QVERIFY(rig.logLines().isEmpty());
         return;
+    }
     QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
 
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
@@ -636,8 +693,20 @@ void TestTools::reopensWhenThePathReturns() {
     device->write("back");
     QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
     QVERIFY(blocks.wait());
-    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+    // The loss and the return are lines of the log, not boxes, and the
+    // message panel showed each.
+    QVERIFY(rig.dialogs.boxes.empty());
+    const QList<QByteArray> lines = rig.logLines();
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression lostLine("^--- " + QRegularExpression::escape(link) +
+                                      " lost \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    const QRegularExpression backLine("^--- " + QRegularExpression::escape(link) +
+                                      " open again \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    QVERIFY2(lostLine.match(QString::fromLatin1(lines[0])).hasMatch(), lines[0]);
+    QVERIFY2(backLine.match(QString::fromLatin1(lines[1])).hasMatch(), lines[1]);
+    QCOMPARE(lines[2], QByteArray("Received: 62 61 63 6B"));
+    QCOMPARE(rig.shell.messages,
+             QStringList({QString::fromLatin1(lines[0]), QString::fromLatin1(lines[1])}));
 }
 
 QTEST_MAIN(TestTools)
