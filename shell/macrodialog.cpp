@@ -6,7 +6,8 @@
 
 namespace Tarvelink {
 
-MacroDialog::MacroDialog(const Macro &macro, const QString &key, QWidget *parent) : QDialog(parent) {
+MacroDialog::MacroDialog(const Macro &macro, const QString &key, QWidget *parent)
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("Macro %1").arg(key));
     auto *form = new QFormLayout(this);
     txtName = new QLineEdit(macro.name, this);

@@ -4,6 +4,7 @@
 #include "platform/core/profile.h"
 #include "terminal.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace Tarvelink {
@@ -39,6 +40,14 @@ FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, cons
         }
         return std::optional(EncodeAnsi(content));
     });
+}
+
+bool CreateFromDefaults(const QString &path, const QString &defaults) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || !QFile::copy(defaults, path))
+        return false;
+    // A copy of a compiled-in file comes read-only.
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther);
 }
 
 QString QuoteValue(const QString &value) {

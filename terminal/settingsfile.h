@@ -32,6 +32,10 @@ void AddPlaceKeys(ProfileSection &section, const QRect &place);
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
+// A settings file that does not exist yet is made a copy of defaults, the
+// user's to write. False when it exists already or cannot be made.
+bool CreateFromDefaults(const QString &path, const QString &defaults);
+
 // A value in quotes keeps blanks at either end through the trimming of
 // profile values; one written by QuoteValue comes back unchanged from
 // UnquoteValue.

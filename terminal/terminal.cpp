@@ -100,6 +100,11 @@ void Terminal::SetOptions(const TerminalOptions &options) {
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
+void Terminal::SetLineSettings(const QString &text) {
+    m_comm.setSettings(text);
+    m_settings.BordRate = text;
+}
+
 void Terminal::SetFlow(FlowControl flow) {
     m_comm.setFlowControl(flow);
     m_options.Flow = flow;

@@ -107,6 +107,10 @@ public:
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
     // Raises Error when the open device refuses it; the option then stays.
     void SetFlow(FlowControl flow);
+    // New line settings for the port, at once on an open one, kept as
+    // BordRate; a text the serial control refuses raises Error and changes
+    // nothing.
+    void SetLineSettings(const QString &text);
 
     // Windows beyond the original keep their own sections of the settings
     // file; each source is asked for its section when the file is written.

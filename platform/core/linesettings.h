@@ -21,5 +21,7 @@ struct LineSettings {
 // a positive baud rate, parity n/e/o/m/s in either case, data bits 5 to 8 and
 // stop bits 1, 1.5 or 2.
 LineSettings ParseLineSettings(const QString &text);
+// The text of settings as ParseLineSettings reads it: "9600,n,8,1.5".
+QString LineSettingsText(const LineSettings &settings);
 
 } // namespace Tarvelink

@@ -1,8 +1,8 @@
 #include "formrig.h"
 #include "log/logmodel.h"
 #include "shell/clientarea.h"
-#include "shell/macrodialog.h"
 #include "shell/logview.h"
+#include "shell/macrodialog.h"
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
@@ -205,8 +205,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 470) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 470) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 600) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 600) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {
