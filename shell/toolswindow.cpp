@@ -53,17 +53,6 @@ QPixmap LampPicture(bool on) {
 
 } // namespace
 
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen) {
-    constexpr int Gap = 8;
-    int left = mainFrame.right() + 1 + Gap;
-    if (left + toolsFrame.width() > screen.right() + 1) {
-        const int leftOfMain = mainFrame.left() - Gap - toolsFrame.width();
-        left = leftOfMain >= screen.left() ? leftOfMain : screen.right() + 1 - toolsFrame.width();
-    }
-    const int top = qMin(mainFrame.top(), screen.bottom() + 1 - toolsFrame.height());
-    return {qMax(left, screen.left()), qMax(top, screen.top())};
-}
-
 ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_tools(tools), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Tools"));
@@ -84,8 +73,6 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowPortState();
     ShowCapture();
     ShowMacros();
-    if (!tools.WindowGeometry.isEmpty())
-        setGeometry(tools.WindowGeometry);
 }
 
 ToolsWindow::~ToolsWindow() {

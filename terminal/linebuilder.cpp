@@ -6,15 +6,6 @@
 
 namespace Tarvelink {
 
-namespace {
-
-constexpr QByteArrayView ReceivedPrefix("Received: ");
-constexpr QByteArrayView SentPrefix("Sending: ");
-// The longest prefix plus the widest byte text must fit one log line.
-constexpr qsizetype MaxBytesPerLine = (LogModel::MaxLineBytes - 16) / MaxByteTextSize;
-
-} // namespace
-
 ArrivalTime LineBuilder::Now() {
     return m_source ? m_source() : m_clock.Now();
 }
@@ -24,9 +15,8 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
     if (bytes.isEmpty())
         return;
     const bool received = direction == Direction::Received;
-    const QByteArrayView prefix = received ? ReceivedPrefix : SentPrefix;
     const qsizetype n = bytes.size();
-    const qsizetype perLine = qMin<qsizetype>(layout.lineBytes, MaxBytesPerLine);
+    const qsizetype perLine = qMin<qsizetype>(layout.lineBytes, LogModel::MaxLineBytes);
     const LineRule rule{received ? layout.rule : LineBreakRule::Block, perLine,
                         qint64(layout.gapMs) * 1000000};
     // Sent echoes always follow the Block rule. Any line logged since the
@@ -47,32 +37,23 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
         while (counter.Next(piece))
             newLines += piece.continues ? 0 : 1;
     }
-    const auto *in = reinterpret_cast<const quint8 *>(bytes.data());
     breaker.Next(piece);
     if (piece.continues) {
-        const qsizetype open = m_log.line(m_log.count() - 1).size();
-        char *const start =
-            m_log.lastLineBuffer(open + 1 + (piece.end - piece.begin) * MaxByteTextSize);
-        char *const out =
-            WriteStreamPiece(start + open, start + prefix.size(), in, piece, m_openSeparator);
-        m_log.commitLastLine(out - start);
+        const qsizetype open = m_log.payload(m_log.count() - 1).size();
+        const qsizetype take = piece.end - piece.begin;
+        char *const start = m_log.lastLineBuffer(open + take);
+        std::memcpy(start + open, bytes.data() + piece.begin, size_t(take));
+        m_log.commitLastLine(open + take, LineEnd(rule, piece, n));
         breaker.Next(piece);
     }
-    const qsizetype lineMax = prefix.size() + perLine * MaxByteTextSize;
+    const qint64 time = LocalMs(arrival);
     while (newLines > 0) {
-        const int batch =
-            int(qMin<qsizetype>(newLines, StartAfreshIfFull(lineMax, layout.logLimitMB)));
-        m_log.beginAppend(batch, arrival.localMs);
+        const int batch = int(qMin<qsizetype>(newLines, MakeRoom(perLine, layout.logLimitMB)));
+        m_log.beginAppend(batch, !received, time);
         for (int row = 0; row < batch; ++row) {
             const qsizetype take = piece.end - piece.begin;
-            char *const start = m_log.lineBuffer(prefix.size() + take * MaxByteTextSize);
-            std::memcpy(start, prefix.data(), size_t(prefix.size()));
-            char *const out =
-                rule.rule == LineBreakRule::Block
-                    ? WriteBlockPiece(start + prefix.size(), in, piece, piece.end == n)
-                    : WriteStreamPiece(start + prefix.size(), start + prefix.size(), in, piece,
-                                       false);
-            m_log.commitLine(out - start);
+            std::memcpy(m_log.lineBuffer(take), bytes.data() + piece.begin, size_t(take));
+            m_log.commitLine(take, m_shell.DataType(), LineEnd(rule, piece, n));
             breaker.Next(piece);
         }
         m_log.endAppend();
@@ -82,54 +63,34 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
         m_openRevision = m_log.revision();
 }
 
-void LineBuilder::AppendLine(QByteArrayView line, quint32 localMs, int logLimitMB) {
-    StartAfreshIfFull(line.size(), logLimitMB);
-    m_log.append(line, localMs);
+void LineBuilder::AppendSentText(QByteArrayView bytes, qint64 localMs, int logLimitMB) {
+    MakeRoom(bytes.size(), logLimitMB);
+    m_log.append(true, DataTypeAscii, bytes, localMs);
 }
 
-char *LineBuilder::WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece,
-                                   bool blockEnd) {
-    const ByteText *last = nullptr;
-    for (qsizetype k = piece.begin; k < piece.end; ++k) {
-        last = &FormatByte(m_shell.DataType(), bytes[k]);
-        std::memcpy(out, last->chars.data(), MaxByteTextSize);
-        out += last->size;
-    }
-    if (blockEnd)
-        out -= last->separator;
-    return out;
+void LineBuilder::AppendNote(QByteArrayView text, qint64 localMs, int logLimitMB) {
+    MakeRoom(text.size(), logLimitMB);
+    m_log.appendNote(text, localMs);
 }
 
-// An LF that ends a line is not shown as text, nor a CR right before it:
-// the line reads as the device's text line. Hex and Dec show both bytes.
-char *LineBuilder::WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
-                                    const LinePiece &piece, bool separator) {
-    for (qsizetype k = piece.begin; k < piece.end; ++k) {
-        const int dataType = m_shell.DataType();
-        if (piece.newline && k + 1 == piece.end && dataType == DataTypeAscii) {
-            if (out > textStart && out[-1] == '\r')
-                --out;
-            separator = false;
-            break;
-        }
-        if (separator)
-            *out++ = ' ';
-        const ByteText &text = FormatByte(dataType, bytes[k]);
-        std::memcpy(out, text.chars.data(), MaxByteTextSize);
-        out += text.size - text.separator;
-        separator = text.separator != 0;
-    }
-    m_openSeparator = separator;
-    return out;
+// Block lines keep a separator after every byte but the block's last; lines
+// of the other rules only between bytes, since more may follow in the next
+// block, and a line the Newline rule ended knows it, so that Ascii hides its
+// LF and a CR right before it.
+LogModel::End LineBuilder::LineEnd(const LineRule &rule, const LinePiece &piece,
+                                   qsizetype blockSize) {
+    if (rule.rule == LineBreakRule::Block)
+        return piece.end == blockSize ? LogModel::End::Closed : LogModel::End::Open;
+    return piece.newline ? LogModel::End::LineFeed : LogModel::End::Closed;
 }
 
-// A log at its capacity or its memory bound starts afresh rather than
-// refusing traffic.
-int LineBuilder::StartAfreshIfFull(qsizetype lineBytes, int logLimitMB) {
+// A log at its capacity or its memory bound drops its oldest lines rather
+// than refusing traffic, so it always shows the most recent.
+int LineBuilder::MakeRoom(qsizetype lineBytes, int logLimitMB) {
     const qsizetype limit = qsizetype(logLimitMB) << 20;
     int room = m_log.room(lineBytes, limit);
-    if (room == 0) {
-        m_log.clear();
+    while (room == 0) {
+        m_log.dropOldest();
         room = m_log.room(lineBytes, limit);
     }
     return room;

@@ -21,18 +21,21 @@ struct LineLayout {
     int logLimitMB = 1024;
 };
 
-// Turns received and sent bytes into log lines: "Received: " or "Sending: ",
-// then each byte as the toolbar's data type shows it, read afresh for every
-// byte. A received line cut by the Newline or Gap rule stays open and grows
-// with the next block while nothing else was logged in between.
+// Turns received and sent bytes into log lines: each line keeps its bytes
+// with the toolbar's data type read afresh for it, so it shows "Received: "
+// or "Sending: " and its bytes as that type does. A received line cut by
+// the Newline or Gap rule stays open and grows, in the type it started
+// with, with the next block while nothing else was logged in between.
 class LineBuilder {
 public:
     LineBuilder(LogModel &log, const ShellView &shell) : m_log(log), m_shell(shell) {}
 
     void Build(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival,
                const LineLayout &layout);
-    // One line as it is (a send in Ascii, whatever its length).
-    void AppendLine(QByteArrayView line, quint32 localMs, int logLimitMB);
+    // One sent line in Ascii, whatever its length.
+    void AppendSentText(QByteArrayView bytes, qint64 localMs, int logLimitMB);
+    // A note of the program's own, as it is.
+    void AppendNote(QByteArrayView text, qint64 localMs, int logLimitMB);
 
     // When a block arrived; a set source (a test's script) answers instead
     // of the clock.
@@ -40,15 +43,11 @@ public:
     void SetArrivalSource(std::function<ArrivalTime()> source) { m_source = std::move(source); }
 
 private:
-    // The piece's bytes as text at out, the end returned. Block lines keep
-    // a separator after every byte but the block's last; lines of the other
-    // rules only between bytes, since more may follow in the next block.
-    char *WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece, bool blockEnd);
-    char *WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
-                           const LinePiece &piece, bool separator);
-    // Empties a log that has no room for another line of lineBytes bytes
-    // (its line capacity or its memory bound); the room it then has.
-    int StartAfreshIfFull(qsizetype lineBytes, int logLimitMB);
+    static LogModel::End LineEnd(const LineRule &rule, const LinePiece &piece, qsizetype blockSize);
+    // Drops the oldest lines of a log that has no room for another line of
+    // lineBytes bytes (its line capacity or its memory bound); the room it
+    // then has.
+    int MakeRoom(qsizetype lineBytes, int logLimitMB);
 
     LogModel &m_log;
     const ShellView &m_shell;
@@ -58,7 +57,6 @@ private:
     // nothing else was written since.
     LineBreaker m_breaker;
     quint64 m_openRevision = 0;
-    bool m_openSeparator = false;
 };
 
 } // namespace Tarvelink

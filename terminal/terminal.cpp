@@ -21,8 +21,6 @@ namespace Tarvelink {
 
 namespace {
 
-constexpr QByteArrayView SentPrefix("Sending: ");
-
 // The value buffer of one send holds indices 0 to 1024.
 constexpr int SendBufferSize = 1025;
 
@@ -176,7 +174,7 @@ void Terminal::LogPortEvent(const QString &device, const QString &what) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
     const QString line = QStringLiteral("--- %1 %2 ").arg(device, what);
-    m_lines.AppendLine(EncodeAnsi(line + time), m_lines.Now().localMs, m_options.LogLimitMB);
+    m_lines.AppendNote(EncodeAnsi(line + time), LocalMs(m_lines.Now()), m_options.LogLimitMB);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
     m_shell.ShowMessage(line + time);
@@ -330,8 +328,7 @@ void Terminal::SendNow(const SendLineBytes &line) {
 
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
-    const QByteArray line = QByteArray(SentPrefix.data(), SentPrefix.size()) + bytes;
-    m_lines.AppendLine(line, m_lines.Now().localMs, m_options.LogLimitMB);
+    m_lines.AppendSentText(bytes, LocalMs(m_lines.Now()), m_options.LogLimitMB);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
 }
@@ -462,16 +459,12 @@ void Terminal::WriteRecordFile(const QString &path) {
         return;
     }
     QFile &file = *opened.file;
-    static constexpr char LineEnd[] = {'\r', '\n'};
-    char stamp[TimestampSize];
+    QByteArray line;
     for (int i = 0; i < m_log.count(); ++i) {
-        if (m_log.timestamps()) {
-            WriteTimestamp(stamp, m_log.time(i));
-            if (file.write(stamp, TimestampSize) != TimestampSize)
-                break;
-        }
-        const QByteArrayView line = m_log.line(i);
-        if (file.write(line.data(), line.size()) != line.size() || file.write(LineEnd, 2) != 2)
+        line.clear();
+        m_log.appendRecordLine(line, i);
+        line.append("\r\n", 2);
+        if (file.write(line) != line.size())
             break;
     }
     file.close();

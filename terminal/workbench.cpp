@@ -5,9 +5,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
+#include "sidewindowplace.h"
 #include "terminal.h"
-
-#include <climits>
 
 namespace Tarvelink {
 
@@ -52,14 +51,7 @@ void Workbench::Load() {
     const QString path = m_terminal.settingsPath();
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
-    const ProfileSectionReader window(WindowSectionName, path);
-    const auto key = [&](const QString &name) {
-        return window.number(name, 16, -1, INT_MIN, INT_MAX);
-    };
-    const QRect place(key(QStringLiteral("Left")), key(QStringLiteral("Top")),
-                      key(QStringLiteral("Width")), key(QStringLiteral("Height")));
-    if (place.width() > 0 && place.height() > 0)
-        WindowGeometry = place;
+    WindowGeometry = ReadPlaceKeys(ProfileSectionReader(WindowSectionName, path));
     if (!m_terminal.Comm().portOpen() && !m_terminal.Comm().openError().isEmpty())
         NoteFailure();
 }

@@ -30,7 +30,7 @@ struct LoadedForm : FormRig {
     QList<QByteArray> logLines() {
         QList<QByteArray> lines;
         for (int i = 0; i < f().terminal().Log().count(); ++i)
-            lines << f().terminal().Log().line(i).toByteArray();
+            lines << f().terminal().Log().line(i);
         return lines;
     }
     // Runs the event loop until the log holds count lines.
@@ -50,8 +50,6 @@ class TestToolsWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void placedBesideTheMainWindow_data();
-    void placedBesideTheMainWindow();
     void opensOnceWithFocusOnTheSendLine();
     void sendLineAndHistory();
     void macroEditedAndPressed();
@@ -64,24 +62,6 @@ private slots:
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
 };
-
-void TestToolsWindow::placedBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("place");
-    const QRect screen(0, 0, 1280, 1024); // the Tools window's frame is 440 x 480
-    QTest::newRow("room on the right") << QRect(100, 100, 530, 400) << QPoint(638, 100);
-    QTest::newRow("room on the left only") << QRect(700, 100, 530, 400) << QPoint(252, 100);
-    QTest::newRow("no room either side") << QRect(300, 100, 700, 400) << QPoint(840, 100);
-    QTest::newRow("kept above the bottom") << QRect(100, 800, 530, 200) << QPoint(638, 544);
-    QTest::newRow("main window partly off the top left")
-        << QRect(-50, -40, 530, 400) << QPoint(488, 0);
-}
-
-void TestToolsWindow::placedBesideTheMainWindow() {
-    QFETCH(QRect, main);
-    QFETCH(QPoint, place);
-    QCOMPARE(ToolsWindowPlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
-}
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
     LoadedForm rig;

@@ -32,7 +32,7 @@ QByteArray Range(int first, int last) {
 Lines LogOf(Terminal &terminal) {
     Lines lines;
     for (int i = 0; i < terminal.Log().count(); ++i)
-        lines.append(terminal.Log().line(i).toByteArray());
+        lines.append(terminal.Log().line(i));
     return lines;
 }
 
@@ -50,7 +50,7 @@ class TestLines : public QObject {
 private slots:
     void buildsLines_data();
     void buildsLines();
-    void representationIsReadForEveryByte();
+    void representationIsReadForEveryLine();
     void unusableLineBytesWarnsAndDrops_data();
     void unusableLineBytesWarnsAndDrops();
     void autoClear_data();
@@ -121,15 +121,20 @@ void TestLines::buildsLines() {
     QVERIFY(b.dialogs.boxes.empty());
 }
 
-void TestLines::representationIsReadForEveryByte() {
+// A line keeps the representation it was added in: the index is read for
+// every line, and a later change shows in later lines only.
+void TestLines::representationIsReadForEveryLine() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 2});
     int calls = 0;
-    // Hex, Dec, Ascii, Hex, ... one answer per byte formatted.
+    // Hex, Dec, Ascii, Hex, ... one answer per line.
     b.shell.dataTypeSource = [&calls] { return 2 - calls++ % 3; };
-    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAA"));
-    QCOMPARE(calls, 4);
-    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 65 ", "Received: A41"}));
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAAAA"));
+    QCOMPARE(calls, 3);
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
+    b.shell.dataTypeSource = nullptr;
+    b.shell.dataType = 1;
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
 }
 
 void TestLines::unusableLineBytesWarnsAndDrops_data() {
@@ -174,7 +179,7 @@ void TestLines::autoClear() {
     QFETCH(int, linesAfter);
     Bench b;
     b.terminal.UseSettings({.AutoClear = autoClear, .ClearLines = clearLines, .LineBytes = 1});
-    b.terminal.Log().append("earlier");
+    b.terminal.Log().append(false, DataTypeAscii, "earlier");
     b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray(blockBytes, 'x'));
     QCOMPARE(b.terminal.Log().count(), linesAfter);
     QCOMPARE(b.shell.refreshStatusBarCount, 1);
@@ -362,7 +367,7 @@ void TestLines::logStaysWithinItsMemoryBound() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 16});
     SetOption(b.terminal, &TerminalOptions::LogLimitMB, 1);
-    QSignalSpy reset(&b.terminal.Log(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&b.terminal.Log(), &QAbstractItemModel::rowsRemoved);
     QByteArray block(blockBytes, '\0');
     for (int i = 0; i < blockBytes; ++i)
         block[i] = char(i);
@@ -372,13 +377,14 @@ void TestLines::logStaysWithinItsMemoryBound() {
         most = qMax(most, b.terminal.Log().usedBytes());
     }
     QVERIFY2(most <= Limit, QByteArray::number(most));
-    QVERIFY(reset.count() >= 1);
+    // The oldest lines made room, and the log stays well filled.
+    QVERIFY(removed.count() >= 1);
+    QVERIFY(b.terminal.Log().usedBytes() > Limit / 2);
     // What was logged last is all there, up to the block's last byte.
     const LogModel &log = b.terminal.Log();
     QVERIFY(log.count() >= 2);
-    QCOMPARE(log.line(log.count() - 1).toByteArray(),
-             "Received: " + block.right(16).toHex(' ').toUpper());
-    QCOMPARE(log.line(log.count() - 2).toByteArray(),
+    QCOMPARE(log.line(log.count() - 1), "Received: " + block.right(16).toHex(' ').toUpper());
+    QCOMPARE(log.line(log.count() - 2),
              "Received: " + block.right(32).left(16).toHex(' ').toUpper() + ' ');
     // At the default bound the same traffic stays whole.
     Bench roomy;
