@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace Tarvelink {
 
@@ -21,9 +22,9 @@ class MSComm;
 class Workbench;
 
 // The Tools window: the device and its line settings with Connect, a send
-// line with its history, eight macro buttons, the control lines, the port's
-// state in words and the capture. Non-modal; the main window keeps one at a
-// time.
+// line with its history, eight macro buttons, how received bytes fall into
+// lines, the control lines, the port's state in words and the capture.
+// Non-modal; the main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,10 @@ public:
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
     QComboBox *cmbLineEnd = nullptr;
+    QComboBox *cmbChecksum = nullptr;
+    QLabel *lblSendRefusal = nullptr;
+    QComboBox *cmbLineBreak = nullptr;
+    QSpinBox *spnGap = nullptr; // 0 shows "Auto"
     std::array<QPushButton *, MacroCount> cmdMacro{};
     QGroupBox *fraLines = nullptr;
     QCheckBox *chkDTR = nullptr;
@@ -69,6 +74,7 @@ private:
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
+    QWidget *CreateFraming();
     QWidget *CreateCapture();
 
     void cmbDevice_Enter();
@@ -79,6 +85,12 @@ private:
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
+    void cmbChecksum_Change();
+    void cmbLineBreak_Change();
+    void spnGap_Change();
+    void SendMacro(int index);
+    void ShowRefusal(const QString &refusal);
+    void ShowGap();
     void chkDTR_Click();
     void chkRTS_Click();
     void cmdBreak_Click();

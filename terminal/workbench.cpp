@@ -175,17 +175,23 @@ void Workbench::SetMacro(int index, const Macro &macro) {
         m_macros[size_t(index)].name = DefaultMacroName(index);
 }
 
-void Workbench::SendText(const QString &text) {
+QString Workbench::SendText(const QString &text) {
     m_history.add(text);
-    const TerminalOptions &tools = m_terminal.Options();
-    m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
+    return Send(text);
 }
 
-void Workbench::SendMacro(int index) {
+QString Workbench::SendMacro(int index) {
     if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
-        return;
+        return QString();
+    return Send(m_macros[size_t(index)].text);
+}
+
+QString Workbench::Send(const QString &text) {
     const TerminalOptions &tools = m_terminal.Options();
-    m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
+    const SendLineBytes line = ParseSendLine(text, tools.SendMode, tools.LineEnd, tools.Checksum);
+    if (line.refusal.isEmpty())
+        m_terminal.SendNow(line.bytes);
+    return line.refusal;
 }
 
 void Workbench::StartCapture(const QString &path) {

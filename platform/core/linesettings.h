@@ -24,4 +24,8 @@ LineSettings ParseLineSettings(const QString &text);
 // The text of settings as ParseLineSettings reads it: "9600,n,8,1.5".
 QString LineSettingsText(const LineSettings &settings);
 
+// The silence that ends a Modbus RTU frame: 3.5 character times (start bit,
+// data bits, parity bit, stop bits), at least 1.75 ms above 19200 baud.
+qint64 SilentIntervalNs(const LineSettings &settings);
+
 } // namespace Tarvelink
