@@ -15,6 +15,7 @@
 #include "bench/benchprocess.h"
 #include "bench/benchsupport.h"
 #include "platform/gui/recordingdialogs.h"
+#include "readout/channelreader.h"
 #include "readout/headerbook.h"
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
@@ -115,6 +116,12 @@ int PrintIntake() {
     for (int c = 0; c < 4; ++c)
         channels[std::size_t(c)].Field = c + 1;
     channels[3].High = 4000;
+    const ChannelReader reader(channels);
+    std::vector<std::optional<double>> values(channels.size());
+    LineSplitter lines;
+    const double readingCost = IntakeCost(blocks, [&](const QByteArray &block) {
+        lines.Feed(block, [&](QByteArrayView line) { return reader.Read(line, values) || true; });
+    });
     Readout readout(channels);
     const double readoutCost =
         IntakeCost(blocks, [&](const QByteArray &block) { readout.TakeBlock(block); });
@@ -122,7 +129,9 @@ int PrintIntake() {
                 "bytes\n",
                 IntakeRounds, qlonglong(IntakeBlock));
     std::printf("  header book: %6.1f ns a line\n", headerCost);
-    std::printf("  Readout:     %6.1f ns a line (values, history, chart), %lld rows kept\n",
+    std::printf("  reading:     %6.1f ns a line (lines cut, the four numbers read)\n", readingCost);
+    std::printf("  Readout:     %6.1f ns a line (the same, and values, history, chart), %lld "
+                "rows kept\n",
                 readoutCost, qlonglong(readout.history().rows()));
     return 0;
 }
