@@ -17,7 +17,9 @@ ValueHistory::ValueHistory(int channels, qsizetype limit) {
 
 void ValueHistory::Reset(int channels, qsizetype limit) {
     m_limit = std::max<qsizetype>(limit, 1);
-    m_points.assign(std::size_t(std::max(channels, 0)), BoundedRing<Point>(std::size_t(m_limit)));
+    m_points.clear();
+    for (int c = 0; c < channels; ++c)
+        m_points.emplace_back(std::size_t(m_limit));
     m_times = BoundedRing<qint64>();
     m_kept = 0;
     m_firstRow = m_nextRow;
