@@ -133,6 +133,11 @@ int PrintIntake() {
     std::printf("  Readout:     %6.1f ns a line (the same, and values, history, chart), %lld "
                 "rows kept\n",
                 readoutCost, qlonglong(readout.history().rows()));
+    const double exportStart = ThreadCpu();
+    const qsizetype exported = HistoryCsv(readout.history(), {"a", "b", "c", "d"}).size();
+    std::printf("  Export CSV:  %6.1f ns a row, %lld bytes\n",
+                (ThreadCpu() - exportStart) / double(readout.history().rows()) * 1e9,
+                qlonglong(exported));
     return 0;
 }
 

@@ -30,7 +30,7 @@ void CsvRecorder::Stop() {
 
 void CsvRecorder::Take(const ValueRow &row) {
     if (m_writer.active())
-        m_writer.append(CaptureWriter::Stream::Bytes, CsvRow(row));
+        m_writer.append(CaptureWriter::Stream::Bytes, m_rows.Row(row));
 }
 
 void CsvRecorder::Writer_Failed(const QString &description) {
