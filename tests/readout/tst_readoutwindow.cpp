@@ -188,6 +188,13 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     QCOMPARE(displays[0]->Caption(2)->Text(), QStringLiteral("min 21.50  max 22.00  mean 21.75"));
     QCOMPARE(displays[2]->Caption(2)->Text(),
              QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
+    // Figures and value are drawn together: a steady display redrawn now
+    // looks as it did.
+    for (NumberLED *led : {displays[0], displays[3]}) {
+        const QImage drawn = led->picture();
+        led->Refresh();
+        QCOMPARE(led->picture(), drawn);
+    }
 
     // Each line is a share of the chart, which reads as it came.
     const auto shares = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
