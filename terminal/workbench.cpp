@@ -2,6 +2,7 @@
 
 #include "log/timestamp.h"
 #include "platform/core/errors.h"
+#include "platform/core/logging.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
 #include "terminal.h"
@@ -86,6 +87,7 @@ void Workbench::StartCapture(const QString &path) {
     try {
         m_writer.start(path, path + QStringLiteral(".log"));
     } catch (const Error &error) {
+        qCDebug(lcCapture) << "cannot start into" << path << error.description();
         m_dialogs.MessageBox(
             m_owner,
             QStringLiteral("The capture to %1 cannot start: %2").arg(path, error.description()),
@@ -93,14 +95,17 @@ void Workbench::StartCapture(const QString &path) {
         return;
     }
     m_capturePath = path;
+    qCDebug(lcCapture) << "started into" << path;
     emit CaptureChanged();
 }
 
+// The path stays known until the next start: a failure told after the stop
+// still names it.
 void Workbench::StopCapture() {
     if (!m_writer.active())
         return;
     m_writer.stop();
-    m_capturePath.clear();
+    qCDebug(lcCapture) << "stopped into" << m_capturePath;
     emit CaptureChanged();
 }
 
@@ -131,6 +136,7 @@ void Workbench::Log_RowsInserted(int first, int last) {
 void Workbench::Writer_Failed(const QString &description) {
     const QString path = m_capturePath;
     StopCapture();
+    qCDebug(lcCapture) << "ended into" << path << description;
     m_dialogs.MessageBox(m_owner,
                          QStringLiteral("The capture to %1 stopped: %2").arg(path, description),
                          QStringLiteral("Capture"), MsgIcon::Error);

@@ -51,7 +51,7 @@ public:
     void StartCapture(const QString &path);
     void StopCapture();
     bool Capturing() const { return m_writer.active(); }
-    QString CapturePath() const { return m_capturePath; }
+    QString CapturePath() const { return Capturing() ? m_capturePath : QString(); }
 
     PortReopener &Reopener() { return m_reopener; }
     PortFacts Facts() const;

@@ -4,6 +4,7 @@
 #include "terminal/sendline.h"
 #include "terminal/workbench.h"
 #include "terminalrig.h"
+#include "tests/support/smalltmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,9 +181,12 @@ private slots:
     void captureIsExact_data();
     void captureIsExact();
     void captureDuringFileSend();
+    void fullDiskStopsCapture_data();
     void fullDiskStopsCapture();
     void captureIntoAFifo_data();
     void captureIntoAFifo();
+    void fifoReaderFails_data();
+    void fifoReaderFails();
     void reopensWhenThePathReturns_data();
     void reopensWhenThePathReturns();
 };
@@ -519,28 +523,47 @@ void TestTools::captureDuringFileSend() {
     QCOMPARE(ReadAll(path).toHex(), data.toHex());
 }
 
-// A full disk ends the capture with one box; the log itself loses nothing.
+void TestTools::fullDiskStopsCapture_data() {
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("/dev/full") << false;
+    QTest::newRow("a full tmpfs") << true;
+}
+
+// A full disk ends the capture with one box that says so; the log itself
+// loses nothing. On a real file system the write that meets the end fits in
+// part, the next one fails.
 void TestTools::fullDiskStopsCapture() {
+    QFETCH(bool, tmpfs);
     ToolsRig t;
     QVERIFY(t.started);
     QTemporaryDir dir;
-    const QString path = dir.filePath("cap.bin");
-    QVERIFY(QFile::link("/dev/full", path));
-    QVERIFY(QFile::link("/dev/full", path + ".log"));
+    SmallTmpfs disk;
+    QString path = dir.filePath("cap.bin");
+    if (tmpfs) {
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs needs root");
+        QVERIFY(disk.fillLeaving(2 * 4096));
+        path = disk.filePath("cap.bin");
+    } else {
+        QVERIFY(QFile::link("/dev/full", path));
+        QVERIFY(QFile::link("/dev/full", path + ".log"));
+    }
     QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
     t.tools->StartCapture(path);
     QVERIFY(t.tools->Capturing());
     const QByteArray data = RandomBytes(64, 5);
-    for (int i = 0; i < 4; ++i) {
+    int rounds = 0;
+    for (; rounds < (tmpfs ? 200 : 4) && t.tools->Capturing(); ++rounds) {
         QVERIFY(t.rig.writeFarEnd(data));
         QVERIFY(t.receive(data.size()));
     }
     QVERIFY(!t.tools->Capturing() || changed.wait());
     QVERIFY(!t.tools->Capturing());
     QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY2(t.rig.dialogs.boxes[0].text.contains("cap.bin"),
-             qPrintable(t.rig.dialogs.boxes[0].text));
-    QCOMPARE(t.rig.logLines().size(), 4 * 4);
+    const QString text = t.rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains("cap.bin") && text.contains("No space left on device"),
+             qPrintable(text));
+    QCOMPARE(t.rig.logLines().size(), rounds * 4);
 }
 
 void TestTools::captureIntoAFifo_data() {
@@ -585,6 +608,57 @@ void TestTools::captureIntoAFifo() {
         QVERIFY2(t.rig.dialogs.boxes[0].text.contains(path),
                  qPrintable(t.rig.dialogs.boxes[0].text));
     }
+}
+
+void TestTools::fifoReaderFails_data() {
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("the reader leaves") << "leaves";
+    QTest::newRow("the reader stops reading, Stop Capture") << "stops";
+    QTest::newRow("the reader stops reading, the window closes") << "closes";
+}
+
+// A reader that leaves ends the capture with one box, and the program goes
+// on; one that stops reading holds neither Stop Capture nor the closing of
+// the window for good, and the box after the stop says what was lost.
+void TestTools::fifoReaderFails() {
+    QFETCH(QString, reader);
+    ToolsRig t;
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.fifo");
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    constexpr int PipeSize = 4096;
+    QCOMPARE(::fcntl(fd, F_SETPIPE_SZ, PipeSize), PipeSize);
+    t.tools->StartCapture(path);
+    QVERIFY(t.tools->Capturing());
+    if (reader == "leaves")
+        ::close(fd);
+    QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
+    const QByteArray data = RandomBytes(3 * PipeSize, 13);
+    for (qsizetype at = 0; at < data.size(); at += 700) {
+        QVERIFY(t.rig.writeFarEnd(data.mid(at, 700)));
+        QVERIFY(t.receive(qMin<qsizetype>(700, data.size() - at)));
+    }
+    if (reader == "leaves") {
+        QVERIFY(!t.tools->Capturing() || changed.wait());
+    } else {
+        // The pipe holds a third of it: the rest can never be written.
+        if (reader == "closes") {
+            t.tools.reset();
+            ::close(fd);
+            QVERIFY(t.rig.dialogs.boxes.empty());
+            return;
+        }
+        t.tools->StopCapture();
+        ::close(fd);
+    }
+    QVERIFY(!t.tools->Capturing());
+    QTRY_COMPARE(t.rig.dialogs.boxes.size(), size_t(1));
+    const QString text = t.rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains(path), qPrintable(text));
+    QVERIFY2(text.contains(reader == "leaves" ? "Broken pipe" : "lost"), qPrintable(text));
 }
 
 void TestTools::reopensWhenThePathReturns_data() {
