@@ -106,7 +106,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     txtSend = new QLineEdit(box);
     txtSend->setToolTip(QStringLiteral("Enter sends the line once; Up and Down walk the history"));
     txtSend->installEventFilter(this);
-    cmdSend = new QPushButton(QStringLiteral("Send"), box);
+    cmdSend = new QPushButton(QStringLiteral("&Send"), box);
     cmdSend->setAutoDefault(false);
     grid->addWidget(txtSend, 0, 0, 1, 4);
     grid->addWidget(cmdSend, 0, 4);
@@ -156,9 +156,9 @@ QWidget *ToolsWindow::CreateMacros() {
 QWidget *ToolsWindow::CreateLines() {
     fraLines = new QGroupBox(QStringLiteral("Control lines"), this);
     auto *row = new QHBoxLayout(fraLines);
-    chkDTR = new QCheckBox(QStringLiteral("DTR"), fraLines);
-    chkRTS = new QCheckBox(QStringLiteral("RTS"), fraLines);
-    cmdBreak = new QPushButton(QStringLiteral("Break"), fraLines);
+    chkDTR = new QCheckBox(QStringLiteral("&DTR"), fraLines);
+    chkRTS = new QCheckBox(QStringLiteral("&RTS"), fraLines);
+    cmdBreak = new QPushButton(QStringLiteral("&Break"), fraLines);
     cmdBreak->setAutoDefault(false);
     const MSComm &comm = m_tools.terminal().Comm();
     chkDTR->setChecked(comm.dtrEnable());
@@ -246,7 +246,9 @@ void ToolsWindow::EditMacro(int index) {
 void ToolsWindow::ShowMacros() {
     for (int i = 0; i < MacroCount; ++i) {
         const Macro &macro = m_tools.Macros()[size_t(i)];
-        cmdMacro[size_t(i)]->setText(macro.name);
+        // A name is shown as typed, an "&" in it no mnemonic: the macros
+        // have their keys.
+        cmdMacro[size_t(i)]->setText(QString(macro.name).replace(u'&', QStringLiteral("&&")));
         cmdMacro[size_t(i)]->setToolTip(QStringLiteral("%1: %2").arg(
             MacroKey(i).toString(QKeySequence::NativeText),
             macro.text.isEmpty() ? QStringLiteral("(empty; right-click to edit)") : macro.text));
@@ -306,8 +308,9 @@ void ToolsWindow::ShowModemLines() {
 
 void ToolsWindow::ShowCapture() {
     const bool capturing = m_tools.Capturing();
-    cmdCapture->setText(capturing ? QStringLiteral("Stop Capture")
-                                  : QStringLiteral("Start Capture..."));
+    // One key, Alt+C, starts and stops.
+    cmdCapture->setText(capturing ? QStringLiteral("Stop &Capture")
+                                  : QStringLiteral("Start &Capture..."));
     lblCapture->setText(capturing ? m_tools.CapturePath() : QStringLiteral("Not capturing"));
 }
 
