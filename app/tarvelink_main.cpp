@@ -1,4 +1,5 @@
 #include "displaycheck.h"
+#include "platform/core/regularfile.h"
 #include "platform/gui/qtdialogs.h"
 #include "shell/appicon.h"
 #include "shell/form1.h"
@@ -73,6 +74,15 @@ int main(int argc, char *argv[]) {
                   QCoreApplication::applicationDirPath(),
                   QFileInfo(QCoreApplication::applicationFilePath()).fileName())
             : QFileInfo(options.settingsFile).absoluteFilePath();
+    // A folder, device, FIFO or kernel file would read as an empty file, be
+    // taken for a settings file with wrong values, and block or refuse the
+    // write at the end.
+    if (const QString kind = Tarvelink::NotAFileToKeep(settingsPath); !kind.isEmpty()) {
+        const QByteArray line = "tarvelink: " + QFile::encodeName(settingsPath) +
+                                " is not a settings file: it is " + kind.toLocal8Bit() + '\n';
+        std::fputs(line.constData(), stderr);
+        return 1;
+    }
     Tarvelink::Form1 window(dialogs, settingsPath);
     // A missing settings file has been reported; the window is never shown.
     if (!window.Form_Load())

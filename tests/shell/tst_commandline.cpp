@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Tarvelink;
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void printsAndEnds();
     void settingsFileInUse_data();
     void settingsFileInUse();
+    void refusesWhatIsNoSettingsFile_data();
+    void refusesWhatIsNoSettingsFile();
 };
 
 void TestCommandLine::printsAndEnds_data() {
@@ -164,6 +168,40 @@ void TestCommandLine::settingsFileInUse() {
     const PtyPair &unused = baud == 57600 ? other : beside;
     QVERIFY(ReadTtyLine(unused.slaveFd()).baudRate != 57600 &&
             ReadTtyLine(unused.slaveFd()).baudRate != 19200);
+}
+
+void TestCommandLine::refusesWhatIsNoSettingsFile_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "{dir}"
+                              << "a folder";
+    QTest::newRow("a device") << "/dev/null"
+                              << "a device";
+    QTest::newRow("a FIFO") << "{dir}/fifo"
+                            << "a FIFO";
+    QTest::newRow("a file of /proc") << "/proc/self/status"
+                                     << "a file of the kernel";
+}
+
+// One line says why and the run ends, before any window or box.
+void TestCommandLine::refusesWhatIsNoSettingsFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    path.replace(QStringLiteral("{dir}"), dir.path());
+    QProcess program;
+    program.setProcessEnvironment(Environment(Screen::Offscreen));
+    program.start(QStringLiteral(TARVELINK_EXE), {QStringLiteral("--settings"), path});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    // Qt may say something of its own environment before.
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(
+        stdErr.endsWith("\ntarvelink: " + path + " is not a settings file: it is " + kind + "\n") ||
+            stdErr == "tarvelink: " + path + " is not a settings file: it is " + kind + "\n",
+        qPrintable(stdErr));
 }
 
 QTEST_MAIN(TestCommandLine)
