@@ -1,6 +1,7 @@
 #include "portreopener.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/logging.h"
 #include "platform/core/portmap.h"
 #include "terminal.h"
 
@@ -25,10 +26,12 @@ void PortReopener::MSComm1_DeviceLost() {
         if (form.kind != DeviceSpec::Kind::Path)
             return;
         m_deviceText = device;
+        m_port = m_terminal.Comm().commPort();
         m_watcher.watch(form.path);
     } catch (const Error &) {
         return;
     }
+    qCDebug(lcReopen) << "waiting for" << device;
     emit WaitingChanged();
 }
 
@@ -38,16 +41,22 @@ void PortReopener::MSComm1_PortStateChanged() {
         stopWaiting();
 }
 
+// A busy folder such as /dev changes often; the settings file, which may be
+// large, is looked at again only when the port's number has changed.
 void PortReopener::Watcher_Changed() {
     MSComm &comm = m_terminal.Comm();
     try {
-        // The port may have been set to another device meanwhile.
-        if (DeviceForPort(comm.commPort(), m_terminal.settingsPath()) != m_deviceText) {
-            stopWaiting();
-            return;
+        if (comm.commPort() != m_port) {
+            // The port may have been set to another device meanwhile.
+            if (DeviceForPort(comm.commPort(), m_terminal.settingsPath()) != m_deviceText) {
+                stopWaiting();
+                return;
+            }
+            m_port = comm.commPort();
         }
         if (!QFileInfo::exists(m_watcher.path()))
             return;
+        qCDebug(lcReopen) << "opening" << m_deviceText << "again";
         comm.setPortOpen(true);
     } catch (const Error &) {
         // Not ready yet (a node whose permissions udev has still to set):
@@ -56,6 +65,7 @@ void PortReopener::Watcher_Changed() {
 }
 
 void PortReopener::stopWaiting() {
+    qCDebug(lcReopen) << "no longer waiting for" << m_deviceText;
     m_watcher.stop();
     m_deviceText.clear();
     emit WaitingChanged();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -700,11 +701,31 @@ void TestTools::reopensWhenThePathReturns() {
         return;
     QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
 
+    // Other changes in the device's folder while it is awaited cost no
+    // reading of the settings file; the opening reads the port's device.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Closes between the opens keep the kernel from folding them into one.
+    QVERIFY(::inotify_add_watch(opens, QFile::encodeName(rig.iniPath()).constData(),
+                                IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
+    for (int i = 0; i < 3; ++i) {
+        QFile other(dir.filePath(QStringLiteral("other%1").arg(i)));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
     device = std::make_unique<LinkedPty>(link);
     QVERIFY(device->ready());
     QVERIFY(comm.portOpen() || state.wait());
     QVERIFY(comm.portOpen());
+    int read = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(opens, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            read += (event->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    ::close(opens);
+    QCOMPARE(read, 1);
     QVERIFY(!tools.Reopener().waiting());
     QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
     device->write("back");
