@@ -51,7 +51,7 @@ Run Push(qint64 total, bool capture) {
     QByteArray data(int(total), Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
     qint64 received = 0;
-    QObject::connect(&terminal, &Terminal::BlockReceived,
+    QObject::connect(&terminal, &Terminal::BlockReceived, &terminal,
                      [&received](const QByteArray &block) { received += block.size(); });
     const double start = Now();
     const double cpuStart = ThreadCpu();

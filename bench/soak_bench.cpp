@@ -207,7 +207,7 @@ int main(int argc, char **argv) {
     QTimer tenSeconds;
     tenSeconds.setSingleShot(true);
     qint64 residentAfterTen = 0;
-    QObject::connect(&tenSeconds, &QTimer::timeout,
+    QObject::connect(&tenSeconds, &QTimer::timeout, &tenSeconds,
                      [&] { residentAfterTen = PrintMemory("after 10s", Now() - t0); });
     tenSeconds.start(10000);
 

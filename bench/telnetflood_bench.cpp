@@ -163,7 +163,7 @@ void Run(int kind, const char *name, double seconds) {
             QTimer::singleShot(100, reopen);
         }
     };
-    QObject::connect(&comm, &MSComm::DeviceLost, [&] {
+    QObject::connect(&comm, &MSComm::DeviceLost, &comm, [&] {
         ++cutOffs;
         QTimer::singleShot(0, reopen);
     });

@@ -2,6 +2,9 @@
 
 #include "platform/core/numeric.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace Tarvelink {
 
 namespace {
@@ -50,7 +53,92 @@ constexpr ByteTable AsciiTable = MakeAsciiTable();
 constexpr ByteTable DecTable = MakeDecTable();
 constexpr ByteTable HexTable = MakeHexTable();
 
+constexpr std::string_view ReceivedPrefix = "Received: ";
+constexpr std::string_view SentPrefix = "Sending: ";
+constexpr qsizetype HexAsciiGap = 2;
+
+std::string_view Prefix(const LineShape &shape) {
+    return shape.sent ? SentPrefix : ReceivedPrefix;
+}
+
+// The bytes an Ascii line shows: a line ended by its LF drops it, and a CR
+// right before it.
+QByteArrayView ShownAscii(QByteArrayView bytes, const LineShape &shape) {
+    if (!shape.lineFeedEnd || bytes.isEmpty() || bytes.back() != '\n')
+        return bytes;
+    bytes.chop(1);
+    if (!bytes.isEmpty() && bytes.back() == '\r')
+        bytes.chop(1);
+    return bytes;
+}
+
+qsizetype HexColumnsSize(QByteArrayView bytes, const LineShape &shape) {
+    const qsizetype columns = qMax(bytes.size(), qsizetype(shape.columns));
+    return columns > 0 ? 3 * columns - 1 : 0;
+}
+
+// Hex + Ascii shows C0 controls and DEL as dots, as hex dumps do: their own
+// character would break the column or the line.
+char DumpChar(char c) {
+    const auto byte = quint8(c);
+    return byte < 0x20 || byte == 0x7F ? '.' : c;
+}
+
 } // namespace
+
+qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
+    qsizetype size = qsizetype(Prefix(shape).size());
+    switch (shape.dataType) {
+    case DataTypeAscii:
+        return size + ShownAscii(bytes, shape).size();
+    case DataTypeDec:
+        for (const char c : bytes)
+            size += DecTable[quint8(c)].size;
+        break;
+    case DataTypeHexAscii:
+        return bytes.isEmpty() ? size
+                               : size + HexColumnsSize(bytes, shape) + HexAsciiGap + bytes.size();
+    default:
+        size += 3 * bytes.size();
+        break;
+    }
+    return bytes.isEmpty() || shape.openEnd ? size : size - 1;
+}
+
+char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
+    const std::string_view prefix = Prefix(shape);
+    std::memcpy(out, prefix.data(), prefix.size());
+    out += prefix.size();
+    if (shape.dataType == DataTypeAscii) {
+        const QByteArrayView shown = ShownAscii(bytes, shape);
+        if (!shown.isEmpty())
+            std::memcpy(out, shown.data(), size_t(shown.size()));
+        return out + shown.size();
+    }
+    if (bytes.isEmpty())
+        return out;
+    if (shape.dataType == DataTypeHexAscii) {
+        char *const hexStart = out;
+        for (const char c : bytes) {
+            std::memcpy(out, HexTable[quint8(c)].chars.data(), 3);
+            out += 3;
+        }
+        --out;
+        const qsizetype pad = HexColumnsSize(bytes, shape) - (out - hexStart) + HexAsciiGap;
+        std::memset(out, ' ', size_t(pad));
+        out += pad;
+        for (const char c : bytes)
+            *out++ = DumpChar(c);
+        return out;
+    }
+    const ByteTable &table = shape.dataType == DataTypeDec ? DecTable : HexTable;
+    for (const char c : bytes) {
+        const ByteText &text = table[quint8(c)];
+        std::memcpy(out, text.chars.data(), text.size);
+        out += text.size;
+    }
+    return shape.openEnd ? out : out - 1;
+}
 
 const ByteText &FormatByte(int dataType, quint8 byte) {
     switch (dataType) {

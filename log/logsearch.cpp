@@ -1,7 +1,6 @@
 #include "logsearch.h"
 
 #include "logmodel.h"
-#include "timestamp.h"
 
 #include <QElapsedTimer>
 #include <array>
@@ -33,6 +32,20 @@ LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_
             emit finished(-1);
         }
     });
+    // The oldest rows dropped: the rows left keep their place in the search.
+    connect(&log, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (!running())
+                    return;
+                const qsizetype gone = last - first + 1;
+                m_total -= gone;
+                m_left = qMin(m_left, m_total);
+                m_row = qMax<qsizetype>(m_row - gone, m_forward ? -1 : 0);
+                if (m_total <= 0) {
+                    cancel();
+                    emit finished(-1);
+                }
+            });
 }
 
 void LogSearch::start(const QString &needle, int from, bool forward) {
@@ -57,17 +70,11 @@ void LogSearch::cancel() {
 }
 
 bool LogSearch::matches(int row) {
-    const QByteArrayView bytes = m_log.line(row);
-    const qsizetype stamp = m_log.timestamps() ? TimestampSize : 0;
-    m_folded.resize(size_t(stamp + bytes.size()));
+    m_text.clear();
+    m_log.appendRecordLine(m_text, row);
+    m_folded.resize(size_t(m_text.size()));
     char16_t *out = m_folded.data();
-    if (stamp > 0) {
-        char text[TimestampSize];
-        WriteTimestamp(text, m_log.time(row));
-        for (const char c : text)
-            *out++ = char16_t(c);
-    }
-    for (const char c : bytes)
+    for (const char c : std::as_const(m_text))
         *out++ = FoldedBytes[quint8(c)];
     return QStringView(m_folded.data(), qsizetype(m_folded.size())).indexOf(m_needle) >= 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,6 +46,7 @@ private:
 
     const LogModel &m_log;
     QString m_needle; // case-folded
+    QByteArray m_text;
     std::vector<char16_t> m_folded;
     QTimer m_next;
     qsizetype m_total = 0;

@@ -336,6 +336,17 @@ void UniformListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start,
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent != rootIndex())
         return;
+    const int removed = end - start + 1;
+    if (m_anchorRow > end)
+        m_anchorRow -= removed;
+    else if (m_anchorRow >= start)
+        m_anchorRow = -1;
+    // The lines in sight stay in sight when older ones go, unless the view
+    // follows the end.
+    QScrollBar *vertical = verticalScrollBar();
+    const bool following = m_follow && vertical->value() >= vertical->maximum();
+    if (!following && topRow() > end)
+        vertical->setValue(topRow() - removed);
     m_rows.clear();
     damageRows(start, rowCount() - 1);
 }

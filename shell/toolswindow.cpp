@@ -1,6 +1,6 @@
 #include "toolswindow.h"
 
-#include "frmmacro.h"
+#include "macrodialog.h"
 #include "platform/core/errors.h"
 #include "terminal/terminal.h"
 #include "terminal/workbench.h"
@@ -41,17 +41,6 @@ QPixmap LampPicture(bool on) {
 
 } // namespace
 
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen) {
-    constexpr int Gap = 8;
-    int left = mainFrame.right() + 1 + Gap;
-    if (left + toolsFrame.width() > screen.right() + 1) {
-        const int leftOfMain = mainFrame.left() - Gap - toolsFrame.width();
-        left = leftOfMain >= screen.left() ? leftOfMain : screen.right() + 1 - toolsFrame.width();
-    }
-    const int top = qMin(mainFrame.top(), screen.bottom() + 1 - toolsFrame.height());
-    return {qMax(left, screen.left()), qMax(top, screen.top())};
-}
-
 ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_tools(tools), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Tools"));
@@ -72,8 +61,6 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowPortState();
     ShowCapture();
     ShowMacros();
-    if (!tools.WindowGeometry.isEmpty())
-        setGeometry(tools.WindowGeometry);
 }
 
 ToolsWindow::~ToolsWindow() {
@@ -115,7 +102,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     cmbLineEnd = new QComboBox(box);
     cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
                           QStringLiteral("CR LF")});
-    const TerminalOptions &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
     cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
     cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
@@ -221,19 +208,19 @@ void ToolsWindow::txtSend_ReturnPressed() {
 
 void ToolsWindow::cmbSendMode_Change() {
     const bool hex = cmbSendMode->currentIndex() == 1;
-    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    m_tools.terminal().SetSendMode(hex ? SendLineMode::Hex : SendLineMode::Text);
     cmbLineEnd->setEnabled(!hex);
 }
 
 void ToolsWindow::cmbLineEnd_Change() {
-    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+    m_tools.terminal().SetLineEnd(LineEnding(cmbLineEnd->currentIndex()));
 }
 
 // The window may close while the dialog is open and take the dialog with it;
 // the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    QPointer<frmMacro> dialog =
-        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<MacroDialog> dialog =
+        new MacroDialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
     m_dialogs.ShowModal(*dialog);
     if (self && dialog && dialog->result() == QDialog::Accepted) {

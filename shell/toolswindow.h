@@ -19,10 +19,6 @@ namespace Tarvelink {
 class MSComm;
 class Workbench;
 
-// Where the Tools window first opens: right of the main window's frame, else
-// left of it, else as far right as the screen allows; always on the screen.
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen);
-
 // The Tools window: a send line with its history, eight macro buttons, the
 // control lines, the port's state in words and the capture. Non-modal; the
 // main window keeps one at a time.

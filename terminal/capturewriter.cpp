@@ -77,6 +77,16 @@ void CaptureWriter::start(const QString &bytesPath, const QString &logPath) {
         throw;
     }
     m_bytesFd = bytesFd;
+    begin();
+}
+
+void CaptureWriter::start(const QString &path) {
+    stop();
+    m_bytesFd = OpenForAppending(path);
+    begin();
+}
+
+void CaptureWriter::begin() {
     m_queue.clear();
     m_queuedBytes = 0;
     m_stopping = false;

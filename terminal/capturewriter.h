@@ -35,6 +35,8 @@ public:
 
     // Opens both files for appending (creating them); raises Error.
     void start(const QString &bytesPath, const QString &logPath);
+    // The same for one file, the Bytes stream.
+    void start(const QString &path);
     // Writes what is queued, closes the files and ends the thread, within
     // StopGrace of a target that takes nothing: what is left then is
     // dropped, and failed says so.
@@ -54,6 +56,7 @@ private:
         Stream stream;
         QByteArray bytes;
     };
+    void begin();
     void run(quint64 generation);
     bool writeBatch(const std::vector<Chunk> &batch, QString &error);
     bool writeAll(int fd, const QByteArray &bytes, QString &error);

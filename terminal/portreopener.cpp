@@ -18,7 +18,7 @@ PortReopener::PortReopener(Terminal &terminal, QObject *parent)
 }
 
 void PortReopener::MSComm1_DeviceLost() {
-    if (!m_terminal.Tools.Reopen)
+    if (!m_terminal.Options().Reopen)
         return;
     const QString device = m_terminal.Comm().deviceText();
     try {

@@ -21,15 +21,6 @@ FileWrite WriteProfileKeys(const QString &section,
     return WriteProfileSections({{section, keys}}, path);
 }
 
-void AddPlaceKeys(ProfileSection &section, const QRect &place) {
-    if (place.isEmpty())
-        return;
-    section.keys.emplace_back(QStringLiteral("Left"), QString::number(place.left()));
-    section.keys.emplace_back(QStringLiteral("Top"), QString::number(place.top()));
-    section.keys.emplace_back(QStringLiteral("Width"), QString::number(place.width()));
-    section.keys.emplace_back(QStringLiteral("Height"), QString::number(place.height()));
-}
-
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path) {
     return ReplaceFile(path, MaxProfileFileSize, [&](const std::optional<QByteArray> &old) {
         QString content = old ? DecodeAnsi(*old) : QString();

@@ -25,10 +25,6 @@ struct ProfileSection {
     std::vector<std::pair<QString, QString>> keys;
 };
 
-// A window's place as its section's Left, Top, Width and Height keys; an
-// empty place writes none.
-void AddPlaceKeys(ProfileSection &section, const QRect &place);
-
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 

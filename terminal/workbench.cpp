@@ -5,9 +5,8 @@
 #include "platform/core/logging.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
+#include "sidewindowplace.h"
 #include "terminal.h"
-
-#include <climits>
 
 namespace Tarvelink {
 
@@ -45,14 +44,7 @@ void Workbench::Load() {
     const QString path = m_terminal.settingsPath();
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
-    const ProfileSectionReader window(WindowSectionName, path);
-    const auto key = [&](const QString &name) {
-        return window.number(name, 16, -1, INT_MIN, INT_MAX);
-    };
-    const QRect place(key(QStringLiteral("Left")), key(QStringLiteral("Top")),
-                      key(QStringLiteral("Width")), key(QStringLiteral("Height")));
-    if (place.width() > 0 && place.height() > 0)
-        WindowGeometry = place;
+    WindowGeometry = ReadPlaceKeys(ProfileSectionReader(WindowSectionName, path));
 }
 
 ProfileSection Workbench::WindowSection() const {
@@ -71,14 +63,14 @@ void Workbench::SetMacro(int index, const Macro &macro) {
 
 void Workbench::SendText(const QString &text) {
     m_history.add(text);
-    const TerminalOptions &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Options();
     m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
 }
 
 void Workbench::SendMacro(int index) {
     if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
         return;
-    const TerminalOptions &tools = m_terminal.Tools;
+    const TerminalOptions &tools = m_terminal.Options();
     m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
 }
 

@@ -1,5 +1,6 @@
 #include "log/logmodel.h"
 #include "log/logsearch.h"
+#include "tests/support/logtext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,6 +30,7 @@ private slots:
     void findsAsShown();
     void millionLinesYieldBetweenSlices();
     void clearingEndsTheSearch();
+    void droppingOldRowsKeepsTheSearchOnTheRest();
 };
 
 void TestLogSearch::findsAsShown_data() {
@@ -65,7 +67,7 @@ void TestLogSearch::findsAsShown() {
     LogModel log;
     for (const QByteArray &line :
          Lines{"Received: 41 42", "Sending: ok\r", "Received: caf\xE9", "Received: 41"})
-        log.append(line, 45296789);
+        AppendShown(log, line, 45296789);
     log.setTimestamps(timestamps);
     LogSearch search(log);
     QCOMPARE(Find(search, needle, from, forward), row);
@@ -77,9 +79,10 @@ void TestLogSearch::findsAsShown() {
 void TestLogSearch::millionLinesYieldBetweenSlices() {
     constexpr int Rows = 1000000;
     LogModel log;
+    const QByteArray bytes = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
     for (int i = 0; i < Rows - 1; ++i)
-        log.append("Received: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF");
-    log.append("Received: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE F0");
+        log.append(false, DataTypeHex, bytes);
+    log.append(false, DataTypeHex, QByteArray::fromHex("00112233445566778899AABBCCDDEEF0"));
     LogSearch search(log);
     QSignalSpy progress(&search, &LogSearch::progress);
     bool queuedRan = false;
@@ -100,7 +103,7 @@ void TestLogSearch::millionLinesYieldBetweenSlices() {
 void TestLogSearch::clearingEndsTheSearch() {
     LogModel log;
     for (int i = 0; i < 300000; ++i)
-        log.append("Received: 01");
+        log.append(false, DataTypeHex, "\x01");
     LogSearch search(log);
     QSignalSpy finished(&search, &LogSearch::finished);
     search.start(QStringLiteral("nowhere"), 0, true);
@@ -109,6 +112,23 @@ void TestLogSearch::clearingEndsTheSearch() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), -1);
     QVERIFY(!search.running());
+}
+
+// The log drops its oldest rows between two slices: the row found is the
+// same line, at its new place.
+void TestLogSearch::droppingOldRowsKeepsTheSearchOnTheRest() {
+    LogModel log;
+    for (int i = 0; i < 300000; ++i)
+        log.append(false, DataTypeHex, "\x01");
+    log.append(false, DataTypeHex, "\xAB");
+    LogSearch search(log);
+    QSignalSpy finished(&search, &LogSearch::finished);
+    search.start(QStringLiteral("ab"), 0, true);
+    QVERIFY(search.running());
+    log.dropOldest();
+    const int dropped = 300001 / 8;
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.at(0).at(0).toInt(), 300000 - dropped);
 }
 
 QTEST_GUILESS_MAIN(TestLogSearch)

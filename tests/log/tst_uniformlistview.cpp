@@ -1,5 +1,6 @@
 #include "log/logmodel.h"
 #include "log/uniformlistview.h"
+#include "tests/support/logtext.h"
 
 #include <QFontDatabase>
 #include <QPaintEvent>
@@ -17,7 +18,7 @@ namespace {
 
 void Fill(LogModel &log, int lines, int from = 0) {
     for (int i = from; i < from + lines; ++i)
-        log.append("Received: " + QByteArray::number(i));
+        AppendShown(log, "Received: " + QByteArray::number(i));
 }
 
 struct Shown {
@@ -153,7 +154,7 @@ void TestUniformListView::clearingResetsTheRange() {
 void TestUniformListView::horizontalRangeFollowsTheLongestLine() {
     Shown s(10);
     QCOMPARE(s.view.horizontalScrollBar()->maximum(), 0);
-    s.log.append("Sending: " + QByteArray(400, 'x'));
+    AppendShown(s.log, "Sending: " + QByteArray(400, 'x'));
     QTRY_VERIFY(s.view.horizontalScrollBar()->maximum() > 0);
     const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
     QVERIFY(s.view.horizontalScrollBar()->maximum() + s.view.viewport()->width() >= 409 * cell);
@@ -164,11 +165,11 @@ void TestUniformListView::growingRowsAndTimestampsWidenTheRange() {
     QScrollBar *bar = s.view.horizontalScrollBar();
     const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const int room = s.view.viewport()->width();
-    const qsizetype size = s.log.line(9).size();
+    const qsizetype size = s.log.payload(9).size();
     char *start = s.log.lastLineBuffer(size + 300);
     std::memset(start + size, 'x', 300);
-    s.log.commitLastLine(size + 300);
-    QVERIFY(bar->maximum() + room >= int(size + 300) * cell);
+    s.log.commitLastLine(size + 300, LogModel::End::Closed);
+    QVERIFY(bar->maximum() + room >= int(s.log.line(9).size()) * cell);
     const int grown = bar->maximum();
     s.log.setTimestamps(true);
     QCOMPARE(bar->maximum(), grown + 13 * cell);
@@ -188,14 +189,14 @@ void TestUniformListView::otherModelsWork() {
 }
 
 // Every C0 code and DEL shows ink in its cell, and no two look alike, while
-// a space stays blank; the stored bytes are not touched.
+// a space stays blank.
 void TestUniformListView::controlCodesShowAsDistinctSymbols() {
     QByteArray codes;
     for (int c = 0; c < 0x20; ++c)
         codes += char(c);
     codes += char(0x7F);
-    LogModel log;
-    log.append(" " + codes + " ");
+    // The row as the log shows such a line, without its prefix.
+    QStringListModel log({LogModel::DisplayText(" " + codes + " ")});
     UniformListView view;
     view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view.setModel(&log);
@@ -217,7 +218,6 @@ void TestUniformListView::controlCodesShowAsDistinctSymbols() {
                                     .arg(quint8(codes[i]), 0, 16)
                                     .arg(quint8(codes[j]), 0, 16)));
     }
-    QCOMPARE(log.line(0), QByteArray(" " + codes + " "));
 }
 
 void TestUniformListView::clicksOutsideARowKeepTheSelection_data() {
@@ -268,7 +268,7 @@ void TestUniformListView::paintsOnceAFrameAndOnlyNewRows() {
     QVERIFY(paints.regions.front().contains(s.view.viewport()->rect()));
 
     paints.regions.clear();
-    s.log.append("Received: 4");
+    AppendShown(s.log, "Received: 4");
     QTRY_VERIFY(!paints.regions.empty());
     const QRect added = s.view.visualRect(s.log.index(4));
     QCOMPARE(paints.regions.front().boundingRect(),

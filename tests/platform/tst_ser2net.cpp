@@ -81,7 +81,7 @@ QByteArray RandomBlock(int size) {
 class Receiver {
 public:
     explicit Receiver(MSComm &comm) : m_comm(comm) {
-        QObject::connect(&comm, &MSComm::OnComm, [this] {
+        QObject::connect(&comm, &MSComm::OnComm, &comm, [this] {
             if (m_comm.inBufferCount() > 0)
                 bytes += m_comm.input();
         });

@@ -33,7 +33,7 @@ double ProcessCpuSeconds() {
 class Receiver {
 public:
     explicit Receiver(MSComm &comm) : m_comm(comm) {
-        QObject::connect(&comm, &MSComm::OnComm, [this] {
+        QObject::connect(&comm, &MSComm::OnComm, &comm, [this] {
             ++events;
             if (m_comm.inBufferCount() > 0)
                 bytes += m_comm.input();

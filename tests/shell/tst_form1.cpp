@@ -7,6 +7,7 @@
 #include "shell/toolbarpictures.h"
 #include "shell/webaddress.h"
 #include "testprint.h"
+#include "tests/support/logtext.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -326,7 +327,7 @@ void TestForm1::logPaintsLinesAddedSinceTheLastEventPass() {
     Form1 &f = rig.f();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.terminal().Log().append("Received: 41 42 43");
+    AppendShown(f.terminal().Log(), "Received: 41 42 43");
     const QImage shown = f.List1->viewport()->grab().toImage();
     int dark = 0;
     for (int y = 0; y < 20; ++y)

@@ -1,8 +1,8 @@
 #include "formrig.h"
 #include "log/logmodel.h"
 #include "shell/clientarea.h"
-#include "shell/frmmacro.h"
 #include "shell/logview.h"
+#include "shell/macrodialog.h"
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
@@ -31,7 +31,7 @@ struct LoadedForm : FormRig {
     QList<QByteArray> logLines() {
         QList<QByteArray> lines;
         for (int i = 0; i < f().terminal().Log().count(); ++i)
-            lines << f().terminal().Log().line(i).toByteArray();
+            lines << f().terminal().Log().line(i);
         return lines;
     }
     // Runs the event loop until the log holds count lines.
@@ -51,8 +51,6 @@ class TestToolsWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void placedBesideTheMainWindow_data();
-    void placedBesideTheMainWindow();
     void opensOnceWithFocusOnTheSendLine();
     void sendLineAndHistory();
     void macroEditedAndPressed();
@@ -66,24 +64,6 @@ private slots:
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
 };
-
-void TestToolsWindow::placedBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("place");
-    const QRect screen(0, 0, 1280, 1024); // the Tools window's frame is 440 x 480
-    QTest::newRow("room on the right") << QRect(100, 100, 530, 400) << QPoint(638, 100);
-    QTest::newRow("room on the left only") << QRect(700, 100, 530, 400) << QPoint(252, 100);
-    QTest::newRow("no room either side") << QRect(300, 100, 700, 400) << QPoint(840, 100);
-    QTest::newRow("kept above the bottom") << QRect(100, 800, 530, 200) << QPoint(638, 544);
-    QTest::newRow("main window partly off the top left")
-        << QRect(-50, -40, 530, 400) << QPoint(488, 0);
-}
-
-void TestToolsWindow::placedBesideTheMainWindow() {
-    QFETCH(QRect, main);
-    QFETCH(QPoint, place);
-    QCOMPARE(ToolsWindowPlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
-}
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
     LoadedForm rig;
@@ -128,7 +108,7 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
-    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+    QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
@@ -137,7 +117,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     ToolsWindow *tools = rig.f().toolsWindow();
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        auto &editor = dynamic_cast<MacroDialog &>(dialog);
         editor.txtName->setText("ver");
         editor.txtText->setText("v");
         editor.accept();
@@ -151,7 +131,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     tools->cmdMacro[1]->click();
     QVERIFY(rig.waitForLines(4));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("changed");
         dialog.reject();
     };
     tools->EditMacro(1);
@@ -293,7 +273,7 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     rig.f().ShowTools();
     QPointer<ToolsWindow> tools = rig.f().toolsWindow();
     rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("late");
         dialog.accept();
         rig.form.reset();
     };

@@ -22,6 +22,14 @@ void SetSetting(Terminal &terminal, T TerminalSettings::*field, V &&value) {
     terminal.UseSettings(settings);
 }
 
+// One of the terminal's [Tools] options set as a test needs it, the others kept.
+template <typename T, typename V>
+void SetOption(Terminal &terminal, T TerminalOptions::*field, V &&value) {
+    TerminalOptions options = terminal.Options();
+    options.*field = std::forward<V>(value);
+    terminal.SetOptions(options);
+}
+
 // A terminal over a real pty: a temporary settings file whose [Ports] maps
 // ports 1, 2 and 12 to the pty, a fake shell and recording dialogs.
 class TerminalRig {

@@ -72,7 +72,7 @@ private slots:
 
 void TestDocs::settingsExamplesWorkWhenCopied_data() {
     QTest::addColumn<QString>("text");
-    QTest::newRow("README") << IndentedBlock(ReadSource("README.md"), "[Setting]");
+    QTest::newRow("settings page") << IndentedBlock(ReadSource("docs/settings.md"), "[Setting]");
     QTest::newRow("help page") << PreBlocks(ReadSource("resources/help/settings.html")).join('\n');
     QTest::newRow("default settings file") << ReadSource("resources/tarvelink.ini");
 }
@@ -129,10 +129,10 @@ void TestDocs::helpNamesEveryDeviceForm() {
         QVERIFY2(page.contains(QString::fromLatin1(form)), form);
 }
 
-// The README's whole file shows every [Tools] key at its default, and the
+// The settings page's whole file shows every [Tools] key at its default, and the
 // sections of the Tools and Readout windows read back as they stand.
 void TestDocs::readmeExampleHoldsEverySection() {
-    const QString text = IndentedBlock(ReadSource("README.md"), "[Setting]");
+    const QString text = IndentedBlock(ReadSource("docs/settings.md"), "[Setting]");
     QTemporaryDir dir;
     const QString path = SaveExample(dir, text);
     const ProfileSection defaults = TerminalOptionsSection(TerminalOptions{});

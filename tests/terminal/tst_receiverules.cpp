@@ -97,9 +97,9 @@ void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
 void TestReceiveRules::recordCarriesTimestamps() {
     TerminalRig rig;
     QVERIFY(rig.start(WithTools(QStringLiteral("Timestamps=1\n"))));
-    QVERIFY(rig.terminal->Tools.Timestamps);
+    QVERIFY(rig.terminal->Options().Timestamps);
     quint32 now = 45296789;
-    rig.terminal->ArrivalSource = [&now] { return ArrivalTime{0, now}; };
+    rig.terminal->SetArrivalSource([&now] { return ArrivalTime{0, now}; });
     rig.writeFarEnd("AB");
     QTRY_COMPARE(rig.terminal->Log().count(), 1);
     now = 86399999;
@@ -128,10 +128,10 @@ void TestReceiveRules::floodStaysWithinTheLogBound() {
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(i * 7 + i / 4099);
     qsizetype received = 0;
-    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived,
+    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived, rig.terminal.get(),
                      [&](const QByteArray &block) { received += block.size(); });
     qsizetype most = 0;
-    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted, &rig.terminal->Log(),
                      [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
     const qint64 rssBefore = StatusKiB("VmRSS") * 1024;
     std::thread writer([&] { rig.writeFarEnd(data); });

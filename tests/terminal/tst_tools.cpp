@@ -4,7 +4,7 @@
 #include "terminal/sendline.h"
 #include "terminal/workbench.h"
 #include "terminalrig.h"
-#include "tests/support/smalltmpfs.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -513,7 +513,7 @@ void TestTools::captureDuringFileSend() {
     const QString path = dir.filePath("cap.bin");
     t.tools->StartCapture(path);
     qsizetype received = 0;
-    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived, t.rig.terminal.get(),
             [&received](const QByteArray &block) { received += block.size(); });
     {
         EchoingFarEnd echo(t.rig.pty);
@@ -538,13 +538,12 @@ void TestTools::fullDiskStopsCapture() {
     ToolsRig t;
     QVERIFY(t.started);
     QTemporaryDir dir;
-    SmallTmpfs disk;
-    QString path = dir.filePath("cap.bin");
+    const QString path = dir.filePath("cap.bin");
+    std::unique_ptr<SmallFileSystem> disk;
     if (tmpfs) {
-        if (!disk.mounted())
+        disk = std::make_unique<SmallFileSystem>(dir.path());
+        if (!disk->mounted())
             QSKIP("mounting a tmpfs needs root");
-        QVERIFY(disk.fillLeaving(2 * 4096));
-        path = disk.filePath("cap.bin");
     } else {
         QVERIFY(QFile::link("/dev/full", path));
         QVERIFY(QFile::link("/dev/full", path + ".log"));
@@ -554,7 +553,7 @@ void TestTools::fullDiskStopsCapture() {
     QVERIFY(t.tools->Capturing());
     const QByteArray data = RandomBytes(64, 5);
     int rounds = 0;
-    for (; rounds < (tmpfs ? 200 : 4) && t.tools->Capturing(); ++rounds) {
+    for (; rounds < (tmpfs ? 1000 : 4) && t.tools->Capturing(); ++rounds) {
         QVERIFY(t.rig.writeFarEnd(data));
         QVERIFY(t.receive(data.size()));
     }
