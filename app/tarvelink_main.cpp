@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,7 +46,8 @@ Options ReadCommandLine(const QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (const Tarvelink::DisplayState display = Tarvelink::CheckDisplay();
+    Tarvelink::DisplayCheck check;
+    if (const Tarvelink::DisplayState display = check.state();
         display != Tarvelink::DisplayState::Available) {
         QCoreApplication app(argc, argv);
         NameTheApplication();
@@ -60,7 +62,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     Tarvelink::SendWindowImagesOverTheConnection();
+    std::optional<Tarvelink::FatalStartGuard> guard(std::in_place, "tarvelink");
     QApplication app(argc, argv);
+    guard.reset();
+    check.release();
     NameTheApplication();
     const Options options = ReadCommandLine(app);
     // Dialogs such as Setting show the application's icon.

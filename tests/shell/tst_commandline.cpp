@@ -15,8 +15,9 @@ using namespace Tarvelink;
 namespace {
 
 // NoXServer names a display where no X server runs; X11Unnamed asks for the
-// X11 platform by name with no display named.
-enum class Screen { None, Offscreen, NoXServer, X11Unnamed };
+// X11 platform by name with no display named; NoSuchPlatform asks for a
+// platform Qt has no plugin for, so Qt itself fails to start.
+enum class Screen { None, Offscreen, NoXServer, X11Unnamed, NoSuchPlatform };
 
 // A local display number without a server socket.
 QString DisplayWithoutServer() {
@@ -36,6 +37,8 @@ QProcessEnvironment Environment(Screen display) {
         env.insert(QStringLiteral("DISPLAY"), DisplayWithoutServer());
     if (display == Screen::X11Unnamed)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (display == Screen::NoSuchPlatform)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nonesuch"));
     return env;
 }
 
@@ -101,6 +104,10 @@ void TestCommandLine::printsAndEnds_data() {
         << QStringList{} << Screen::X11Unnamed << 1 << "" << noDisplay;
     QTest::newRow("no X server at the display")
         << QStringList{} << Screen::NoXServer << 1 << "" << noServer;
+    QTest::newRow("Qt cannot start: one line, no abort")
+        << QStringList{} << Screen::NoSuchPlatform << 1 << ""
+        << "tarvelink: the window cannot be shown: Could not find the Qt platform plugin "
+           "\"nonesuch\" in \"\"\n";
     QTest::newRow("--version with no X server at the display")
         << QStringList{"--version"} << Screen::NoXServer << 0 << version << "";
 }
