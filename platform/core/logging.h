@@ -12,7 +12,7 @@ namespace Tarvelink {
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // Save Record: the log written to a text file.
 Q_DECLARE_LOGGING_CATEGORY(lcRecord)
-// Ports opened, devices that went away, and reopening them.
+// Ports opened and closed, and devices that went away.
 Q_DECLARE_LOGGING_CATEGORY(lcDevice)
 // The Telnet option and serial-port-control negotiation with a remote port.
 Q_DECLARE_LOGGING_CATEGORY(lcRfc2217)
