@@ -212,9 +212,13 @@ FileWrite ReplaceFile(const QString &path, qint64 maxSize, const ContentEdit &ed
                    [&replacement](FileSink &sink) { return sink.put(*replacement); });
 }
 
+// Small pieces are gathered; a large one goes out as it is, uncopied.
 bool FileSink::put(QByteArrayView bytes) {
-    m_pending.append(bytes);
-    return m_pending.size() < PendingLimit || flush();
+    if (m_pending.size() + bytes.size() < PendingLimit) {
+        m_pending.append(bytes);
+        return true;
+    }
+    return flush() && WriteWhole(m_fd, bytes);
 }
 
 bool FileSink::flush() {

@@ -190,6 +190,7 @@ private slots:
     void fifoReaderFails();
     void reopensWhenThePathReturns_data();
     void reopensWhenThePathReturns();
+    void portSetElsewhereEndsTheWait();
 };
 
 void TestTools::parsesSendLines_data() {
@@ -732,6 +733,38 @@ void TestTools::reopensWhenThePathReturns() {
     QVERIFY(blocks.wait());
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
     QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+}
+
+// The port set to another device while the lost one is awaited ends the
+// wait: the device that comes back is not opened in its place.
+void TestTools::portSetElsewhereEndsTheWait() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyUSB0");
+    auto device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n2=loop://\n");
+    }
+    rig.make();
+    QVERIFY(rig.terminal->Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    MSComm &comm = rig.terminal->Comm();
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    device->end();
+    QVERIFY(lost.wait());
+    QVERIFY(tools.Reopener().waiting());
+    comm.setCommPort(2);
+    QSignalSpy waiting(&tools.Reopener(), &PortReopener::WaitingChanged);
+    device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    QVERIFY(waiting.wait());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(!comm.portOpen());
 }
 
 QTEST_MAIN(TestTools)
