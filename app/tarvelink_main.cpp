@@ -4,6 +4,7 @@
 #include "shell/appicon.h"
 #include "shell/form1.h"
 #include "shell/windowimages.h"
+#include "terminal/settingsfile.h"
 #include "terminal/terminal.h"
 #include "version.h"
 
@@ -88,6 +89,10 @@ int main(int argc, char *argv[]) {
         std::fputs(line.constData(), stderr);
         return 1;
     }
+    // A file named on purpose starts from the defaults; the file beside the
+    // program must be there, as the window says when it is not.
+    if (!options.settingsFile.isEmpty())
+        Tarvelink::CreateFromDefaults(settingsPath, QStringLiteral(":/tarvelink.ini"));
     Tarvelink::Form1 window(dialogs, settingsPath);
     // A missing settings file has been reported; the window is never shown.
     if (!window.Form_Load())

@@ -17,8 +17,7 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
     const bool received = direction == Direction::Received;
     const qsizetype n = bytes.size();
     const qsizetype perLine = qMin<qsizetype>(layout.lineBytes, LogModel::MaxLineBytes);
-    const LineRule rule{received ? layout.rule : LineBreakRule::Block, perLine,
-                        qint64(layout.gapMs) * 1000000};
+    const LineRule rule{received ? layout.rule : LineBreakRule::Block, perLine, layout.gapNs};
     // Sent echoes always follow the Block rule. Any line logged since the
     // last received block, an echo included, ends the received line that was
     // growing: the log's revision tells.
@@ -66,6 +65,11 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
 void LineBuilder::AppendSentText(QByteArrayView bytes, qint64 localMs, int logLimitMB) {
     MakeRoom(bytes.size(), logLimitMB);
     m_log.append(true, DataTypeAscii, bytes, localMs);
+}
+
+void LineBuilder::AppendNote(QByteArrayView text, qint64 localMs, int logLimitMB) {
+    MakeRoom(text.size(), logLimitMB);
+    m_log.appendNote(text, localMs);
 }
 
 // Block lines keep a separator after every byte but the block's last; lines

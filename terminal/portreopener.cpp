@@ -18,21 +18,24 @@ PortReopener::PortReopener(Terminal &terminal, QObject *parent)
 }
 
 void PortReopener::MSComm1_DeviceLost() {
-    if (!m_terminal.Options().Reopen)
-        return;
-    const QString device = m_terminal.Comm().deviceText();
+    if (m_terminal.Options().Reopen)
+        Await(m_terminal.Comm().deviceText());
+}
+
+bool PortReopener::Await(const QString &device) {
     try {
         const DeviceSpec form = ParseDeviceSpec(device);
         if (form.kind != DeviceSpec::Kind::Path)
-            return;
+            return false;
         m_deviceText = device;
         m_port = m_terminal.Comm().commPort();
         m_watcher.watch(form.path);
     } catch (const Error &) {
-        return;
+        return false;
     }
     qCDebug(lcReopen) << "waiting for" << device;
     emit WaitingChanged();
+    return true;
 }
 
 // An opening by other means (the settings dialog) ends the wait.
@@ -46,18 +49,25 @@ void PortReopener::MSComm1_PortStateChanged() {
 void PortReopener::Watcher_Changed() {
     MSComm &comm = m_terminal.Comm();
     try {
-        if (comm.commPort() != m_port) {
-            // The port may have been set to another device meanwhile.
-            if (DeviceForPort(comm.commPort(), m_terminal.settingsPath()) != m_deviceText) {
-                stopWaiting();
-                return;
-            }
-            m_port = comm.commPort();
+        // The port may have been set to another device meanwhile; the
+        // settings file is looked at only when the port's number changed.
+        const int port = comm.commPort();
+        const auto chosen = comm.chosenDevices().constFind(port);
+        const bool elsewhere = chosen != comm.chosenDevices().cend()
+                                   ? *chosen != m_deviceText
+                                   : port != m_port && comm.portDevice(port) != m_deviceText;
+        if (elsewhere) {
+            stopWaiting();
+            return;
         }
+        m_port = port;
         if (!QFileInfo::exists(m_watcher.path()))
             return;
         qCDebug(lcReopen) << "opening" << m_deviceText << "again";
+        // The opening ends the wait and forgets what was awaited.
+        const QString device = m_deviceText;
         comm.setPortOpen(true);
+        emit Reopened(device);
     } catch (const Error &) {
         // Not ready yet (a node whose permissions udev has still to set):
         // the next change of the node tries again.

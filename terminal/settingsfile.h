@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/filereplace.h"
+#include "platform/core/profile.h"
 
-#include <QRect>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -19,18 +19,18 @@ FileWrite WriteProfileKeys(const QString &section,
                            const std::vector<std::pair<QString, QString>> &keys,
                            const QString &path);
 
-// One section's keys for a write of several sections at once.
-struct ProfileSection {
-    QString name;
-    std::vector<std::pair<QString, QString>> keys;
-};
-
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
+// A settings file that does not exist yet is made a copy of defaults, the
+// user's to write. False when it exists already or cannot be made.
+bool CreateFromDefaults(const QString &path, const QString &defaults);
+
 // A value in quotes keeps blanks at either end through the trimming of
-// profile values; one written by QuoteValue comes back unchanged from
-// UnquoteValue.
+// profile values; inside the quotes \r, \n and \0 stand for CR, LF and NUL
+// and \\ for a backslash, so the value stays on one line and a NUL does not
+// end it. One written by QuoteValue comes back unchanged from UnquoteValue;
+// a backslash before any other character is itself.
 QString QuoteValue(const QString &value);
 QString UnquoteValue(const QString &value);
 

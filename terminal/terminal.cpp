@@ -7,11 +7,13 @@
 #include "platform/core/filereplace.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
+#include "platform/core/portmap.h"
 #include "platform/core/profile.h"
 #include "platform/core/regularfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -53,6 +55,7 @@ bool Terminal::Form_Load() {
     try {
         ReadTerminalSettings(path, m_settings);
         SetOptions(ReadTerminalOptions(path));
+        m_comm.setFlowControl(m_options.Flow);
 
         m_comm.setCommPort(ToInt16(m_settings.Port));
         m_comm.setSettings(m_settings.BordRate);
@@ -72,6 +75,8 @@ void Terminal::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    if (m_options.RememberMode)
+        m_options.DataType = m_shell.DataType();
     m_notices.Close();
     m_transfer.Stop();
     // Nothing may tick into a closed port once the window is gone.
@@ -93,6 +98,22 @@ void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
     m_comm.setInBufferLimit(options.InBufferLimit);
+}
+
+void Terminal::SetLineSettings(const QString &text) {
+    m_comm.setSettings(text);
+    m_settings.BordRate = text;
+}
+
+void Terminal::SetFlow(FlowControl flow) {
+    m_comm.setFlowControl(flow);
+    m_options.Flow = flow;
+}
+
+void Terminal::SetGap(int ms, bool automatic) {
+    m_options.GapAuto = automatic;
+    if (!automatic)
+        m_options.GapMs = ms;
 }
 
 void Terminal::SetTimestamps(bool on) {
@@ -148,8 +169,25 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
     m_portLost = true;
+    m_reopenFailed = false;
     m_transfer.DeviceLost();
-    m_notices.PostLoss(description);
+    // A device path that is awaited again says so in the log, without a box
+    // that would take the focus at every reset of a board.
+    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/')))
+        LogPortEvent(m_comm.deviceText(), QStringLiteral("lost"));
+    else
+        m_notices.PostLoss(description);
+}
+
+void Terminal::LogPortEvent(const QString &device, const QString &what) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString line = QStringLiteral("--- %1 %2 ").arg(device, what);
+    m_lines.AppendNote(EncodeAnsi(line + time), LocalMs(m_lines.Now()), m_options.LogLimitMB);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+    m_shell.ShowMessage(line + time);
+    emit PortEventLogged(line + now.toString(QStringLiteral("yyyy-MM-dd ")) + time);
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
@@ -168,9 +206,9 @@ bool Terminal::LogBytes(Direction direction, QByteArrayView bytes, const Arrival
             m_notices.Show(text, QStringLiteral("Warning"), MsgIcon::Error);
         return false;
     }
-    m_lines.Build(
-        direction, bytes, arrival,
-        {m_settings.LineBytes, m_options.LineBreak, m_options.GapMs, m_options.LogLimitMB});
+    m_lines.Build(direction, bytes, arrival,
+                  {m_settings.LineBytes, m_options.LineBreak,
+                   LineGapNs(m_options, m_comm.settings()), m_options.LogLimitMB});
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
     return true;
@@ -271,30 +309,20 @@ void Terminal::SendOnce() {
     }
 }
 
-void Terminal::SendNow(const SendLineBytes &line) {
-    if (m_unloaded)
-        return;
-    if (!line.warning.isEmpty()) {
-        m_notices.Show(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
-        return;
-    }
-    if (!line.error.isEmpty()) {
-        m_notices.Show(line.error, QString(), MsgIcon::None);
-        return;
-    }
-    if (line.bytes.isEmpty())
+void Terminal::SendNow(const QByteArray &bytes) {
+    if (m_unloaded || bytes.isEmpty())
         return;
     try {
-        m_comm.output(line.bytes);
+        m_comm.output(bytes);
     } catch (const Error &error) {
         m_notices.Show(error.description(), QString(), MsgIcon::None);
         return;
     }
     if (m_shell.DataType() != DataTypeAscii) {
-        AddBytesToLog(Direction::Sent, line.bytes);
+        AddBytesToLog(Direction::Sent, bytes);
         return;
     }
-    LogSentText(line.bytes);
+    LogSentText(bytes);
 }
 
 // In Ascii a send is one log line, whatever its length.
@@ -354,6 +382,7 @@ void Terminal::ApplySetting(const SettingValues &values) {
         values.ComSetting.compare(m_settings.BordRate, Qt::CaseInsensitive) != 0) {
         // New values: a failed open stays failed until they change again.
         m_portLost = false;
+        m_reopenFailed = false;
         if (m_comm.portOpen())
             m_comm.setPortOpen(false);
         m_settings.Port = ToInt32(port);
@@ -361,11 +390,25 @@ void Terminal::ApplySetting(const SettingValues &values) {
         m_comm.setCommPort(ToInt16(m_settings.Port));
         m_comm.setSettings(m_settings.BordRate);
         m_comm.setPortOpen(true);
-    } else if (m_portLost && !m_comm.portOpen()) {
-        // The values in use are right; their device went away. Each OK tries
-        // again, so the one after the device is back opens it.
+    } else if (m_portLost && !m_comm.portOpen() && (!m_reopenFailed || DevicePresent())) {
+        // The values in use are right; their device went away. The first OK
+        // tries again and tells a failure once; a later OK with the same
+        // values tries only once the device is back, and otherwise closes the
+        // dialog as an OK with nothing changed does.
+        m_reopenFailed = true;
         m_comm.setPortOpen(true);
         m_portLost = false;
+        m_reopenFailed = false;
+    }
+}
+
+// Only a device path can be seen coming back without opening it.
+bool Terminal::DevicePresent() const {
+    try {
+        const DeviceSpec spec = ParseDeviceSpec(DeviceForPort(m_settings.Port, m_settingsPath));
+        return spec.kind == DeviceSpec::Kind::Path && QFileInfo::exists(spec.path);
+    } catch (const Error &) {
+        return false;
     }
 }
 

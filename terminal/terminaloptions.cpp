@@ -1,5 +1,7 @@
 #include "terminaloptions.h"
 
+#include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
 #include "platform/core/profile.h"
 
 #include <array>
@@ -30,7 +32,26 @@ constexpr NameTable<LineEnding, 4> LineEndNames{{
     {LineEnding::CRLF, "CRLF"},
 }};
 
+constexpr NameTable<FlowControl, 3> FlowNames{{
+    {FlowControl::None, "None"},
+    {FlowControl::RtsCts, "RtsCts"},
+    {FlowControl::XonXoff, "XonXoff"},
+}};
+// Indices of the toolbar's data type list.
+constexpr NameTable<int, 3> DataTypeNames{{
+    {0, "Ascii"},
+    {1, "Dec"},
+    {2, "Hex"},
+}};
+
 constexpr int ValueBufferSize = 64;
+constexpr int DeviceBufferSize = 1024;
+
+QString RecentKey(int index) {
+    return QStringLiteral("Recent%1").arg(index + 1);
+}
+
+constexpr char AutoGap[] = "Auto";
 
 template <typename Enum, std::size_t N>
 Enum ReadName(const ProfileSectionReader &r, const QString &key, const NameTable<Enum, N> &names,
@@ -73,29 +94,59 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
     s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
     s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
+    s.GapAuto = r.text(QStringLiteral("GapMs"), ValueBufferSize)
+                    .compare(QLatin1StringView(AutoGap), Qt::CaseInsensitive) == 0;
     s.GapMs = ReadInt(r, QStringLiteral("GapMs"), defaults.GapMs, 1, 60000);
     s.SendMode = ReadName(r, QStringLiteral("SendMode"), SendModeNames, defaults.SendMode);
     s.LineEnd = ReadName(r, QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd);
+    s.Checksum = checksumKindFromName(r.text(QStringLiteral("Checksum"), ValueBufferSize))
+                     .value_or(defaults.Checksum);
     s.Reopen = ReadBool(r, QStringLiteral("Reopen"), defaults.Reopen);
     s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
     s.InBufferLimit =
         ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
+    s.Flow = ReadName(r, QStringLiteral("Flow"), FlowNames, defaults.Flow);
+    s.RememberMode = ReadBool(r, QStringLiteral("RememberMode"), defaults.RememberMode);
+    s.DataType = ReadName(r, QStringLiteral("DataType"), DataTypeNames, defaults.DataType);
+    for (int i = 0; i < RecentCount; ++i) {
+        const QString device = r.text(RecentKey(i), DeviceBufferSize);
+        if (!device.isEmpty() && !s.Recent.contains(device))
+            s.Recent.append(device);
+    }
     return s;
 }
 
+qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings) {
+    if (options.GapAuto) {
+        try {
+            return SilentIntervalNs(ParseLineSettings(lineSettings));
+        } catch (const Error &) {
+        }
+    }
+    return qint64(options.GapMs) * 1000000;
+}
+
 ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
-    return {Section,
-            {
-                {QStringLiteral("Follow"), Flag(s.Follow)},
-                {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
-                {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
-                {QStringLiteral("GapMs"), QString::number(s.GapMs)},
-                {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
-                {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
-                {QStringLiteral("Reopen"), Flag(s.Reopen)},
-                {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
-                {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
-            }};
+    ProfileSection section{Section,
+                           {
+                               {QStringLiteral("Follow"), Flag(s.Follow)},
+                               {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
+                               {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
+                               {QStringLiteral("GapMs"), s.GapAuto ? QString::fromLatin1(AutoGap)
+                                                                   : QString::number(s.GapMs)},
+                               {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
+                               {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
+                               {QStringLiteral("Checksum"), checksumName(s.Checksum)},
+                               {QStringLiteral("Reopen"), Flag(s.Reopen)},
+                               {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
+                               {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
+                               {QStringLiteral("Flow"), NameOf(s.Flow, FlowNames)},
+                               {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
+                               {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
+                           }};
+    for (int i = 0; i < s.Recent.size() && i < RecentCount; ++i)
+        section.keys.emplace_back(RecentKey(i), s.Recent[i]);
+    return section;
 }
 
 } // namespace Tarvelink

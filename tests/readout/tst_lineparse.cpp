@@ -264,6 +264,10 @@ void TestLineParse::autoSetup_data() {
     QTest::newRow("cut-off first line does not count")
         << QByteArrayList{"a;b", "5", "1,5;2", "1,5;2"} << QStringList{"a", "b"}
         << FieldSeparator::Semicolon << QList<int>{1, 0};
+    QTest::newRow("names carry no control characters")
+        << QByteArrayList{"temp\r[Setting]\rPort=9\r;x,\x1B[1mhum\x81", "1,2", "1,2"}
+        << QStringList{"temp[Setting]Port=9;x", "[1mhum"} << FieldSeparator::Comma
+        << QList<int>{0, 0};
     QTest::newRow("header of another width is no header")
         << QByteArrayList{"x,y,z", "1,2", "1,2"} << QStringList{"Field 1", "Field 2"}
         << FieldSeparator::Comma << QList<int>{0, 0};

@@ -1,5 +1,6 @@
 #include "formrig.h"
 #include "log/logmodel.h"
+#include "platform/core/profile.h"
 #include "shell/clientarea.h"
 #include "shell/logview.h"
 #include "shell/macrodialog.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Tarvelink;
@@ -53,6 +55,8 @@ class TestToolsWindow : public QObject {
 private slots:
     void opensOnceWithFocusOnTheSendLine();
     void sendLineAndHistory();
+    void refusedHexLineStaysWithItsToken();
+    void framingAndCheckAppliedAtOnceAndKept();
     void macroEditedAndPressed();
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
@@ -109,6 +113,66 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
     QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
+}
+
+// The line stays to be mended, the window names the token, nothing is sent
+// and no box opens; the next good line clears both.
+void TestToolsWindow::refusedHexLineStaysWithItsToken() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    tools->cmbSendMode->setCurrentIndex(1);
+    QTest::keyClicks(tools->txtSend, "01 GG 03");
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("01 GG 03"));
+    QVERIFY(tools->lblSendRefusal->isVisible());
+    QVERIFY2(tools->lblSendRefusal->text().contains(QStringLiteral("\"GG\"")),
+             qPrintable(tools->lblSendRefusal->text()));
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.f().terminal().Log().count(), 0);
+    tools->txtSend->setText(QStringLiteral("0x01 0103"));
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QVERIFY(tools->txtSend->text().isEmpty());
+    QVERIFY(!tools->lblSendRefusal->isVisible());
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.logLines().first(), QByteArray("Sending: 01 01 03"));
+}
+
+// The choices reach the terminal as they are made, go into [Tools] at
+// shut-down and show again at the next start.
+void TestToolsWindow::framingAndCheckAppliedAtOnceAndKept() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const TerminalOptions &options = rig.f().terminal().Options();
+    QVERIFY(!tools->spnGap->isEnabled());
+    tools->cmbLineBreak->setCurrentIndex(2);
+    QCOMPARE(options.LineBreak, LineBreakRule::Gap);
+    QVERIFY(tools->spnGap->isEnabled());
+    tools->spnGap->setValue(7);
+    QCOMPARE(options.GapMs, 7);
+    QVERIFY(!options.GapAuto);
+    tools->spnGap->setValue(0);
+    QCOMPARE(tools->spnGap->text(), QStringLiteral("Auto"));
+    QVERIFY(options.GapAuto);
+    QVERIFY2(tools->spnGap->toolTip().contains(QStringLiteral("3.65 ms")),
+             qPrintable(tools->spnGap->toolTip()));
+    tools->cmbChecksum->setCurrentText(QStringLiteral("ModbusCRC16"));
+    QCOMPARE(options.Checksum, ChecksumKind::ModbusCRC16);
+    rig.f().Form_Unload();
+    const QString kept = ProfileSectionReader(QStringLiteral("Tools"), rig.settingsPath)
+                             .text(QStringLiteral("GapMs"), 16);
+    QCOMPARE(kept, QStringLiteral("Auto"));
+    rig.form.reset();
+
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    ToolsWindow *shown = again.toolsWindow();
+    QCOMPARE(shown->cmbLineBreak->currentText(), QStringLiteral("Gap"));
+    QCOMPARE(shown->spnGap->value(), 0);
+    QCOMPARE(shown->cmbChecksum->currentText(), QStringLiteral("ModbusCRC16"));
+    again.Form_Unload();
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
@@ -187,8 +251,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 470) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 470) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 600) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 600) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {
@@ -250,7 +314,7 @@ void TestToolsWindow::buttonsHaveTheirOwnAltKeys() {
         QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(button->text()));
         keys.insert(key);
     }
-    QCOMPARE(keys.size(), 5);
+    QCOMPARE(keys.size(), 6);
     QCOMPARE(tools->cmdMacro[0]->text(), QStringLiteral("R&&D"));
 }
 

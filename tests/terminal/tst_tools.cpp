@@ -1,7 +1,10 @@
+#include "platform/core/profile.h"
+#include "terminal/devicechoices.h"
 #include "terminal/devicewatcher.h"
 #include "terminal/portstatetext.h"
 #include "terminal/sendhistory.h"
 #include "terminal/sendline.h"
+#include "terminal/terminaloptions.h"
 #include "terminal/workbench.h"
 #include "terminalrig.h"
 #include "tests/support/smallfilesystem.h"
@@ -26,7 +29,10 @@ using namespace Tarvelink;
 
 Q_DECLARE_METATYPE(Tarvelink::SendLineMode)
 Q_DECLARE_METATYPE(Tarvelink::LineEnding)
+Q_DECLARE_METATYPE(Tarvelink::ChecksumKind)
 Q_DECLARE_METATYPE(Tarvelink::PortCondition)
+
+Q_DECLARE_METATYPE(QList<PresentDevice>)
 
 namespace {
 
@@ -168,8 +174,16 @@ private slots:
     void walksHistory();
     void quotedValuesSurvive_data();
     void quotedValuesSurvive();
+    void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
+    void saysWhyADeviceDidNotOpen_data();
+    void saysWhyADeviceDidNotOpen();
+    void listsDeviceChoices_data();
+    void listsDeviceChoices();
+    void typedDeviceOpensAndIsKeptInPorts();
+    void disconnectReleasesTheDeviceUntilConnect();
+    void deviceMissingAtStartOpensWhenItAppears();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
     void watcherFollowsThePath_data();
@@ -197,40 +211,64 @@ void TestTools::parsesSendLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<SendLineMode>("mode");
     QTest::addColumn<LineEnding>("ending");
+    QTest::addColumn<ChecksumKind>("checksum");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("refused"); // the token the refusal names
     const auto T = SendLineMode::Text;
     const auto H = SendLineMode::Hex;
-    const QString ff = QStringLiteral("Warning:Sending byte can't exceed FF!");
-    QTest::newRow("text CR") << "ver" << T << LineEnding::CR << QByteArray("ver\r") << "";
-    QTest::newRow("text LF") << "ver" << T << LineEnding::LF << QByteArray("ver\n") << "";
-    QTest::newRow("text CR LF") << "ver" << T << LineEnding::CRLF << QByteArray("ver\r\n") << "";
-    QTest::newRow("text none") << "ver" << T << LineEnding::None << QByteArray("ver") << "";
+    const auto none = ChecksumKind::None;
+    QTest::newRow("text CR") << "ver" << T << LineEnding::CR << none << QByteArray("ver\r") << "";
+    QTest::newRow("text LF") << "ver" << T << LineEnding::LF << none << QByteArray("ver\n") << "";
+    QTest::newRow("text CR LF") << "ver" << T << LineEnding::CRLF << none << QByteArray("ver\r\n")
+                                << "";
+    QTest::newRow("text none") << "ver" << T << LineEnding::None << none << QByteArray("ver") << "";
     QTest::newRow("empty text sends the ending")
-        << "" << T << LineEnding::CR << QByteArray("\r") << "";
+        << "" << T << LineEnding::CR << ChecksumKind::Sum8 << QByteArray("\r") << "";
     QTest::newRow("text in Windows-1252, blanks kept")
-        << QString::fromUtf8(" \xE2\x82\xAC\xC3\xA9 ") << T << LineEnding::None
+        << QString::fromUtf8(" \xE2\x82\xAC\xC3\xA9 ") << T << LineEnding::None << none
         << QByteArray(" \x80\xE9 ") << "";
+    QTest::newRow("text: the check before the line end")
+        << "123456789" << T << LineEnding::CRLF << ChecksumKind::Crc16Ccitt
+        << QByteArray("123456789\x29\xB1\r\n") << "";
     QTest::newRow("hex by blanks and commas, no ending")
-        << "01 2,ff ,  A0\t7" << H << LineEnding::CRLF << QByteArray::fromHex("0102ffa007") << "";
-    QTest::newRow("hex byte too large sends nothing")
-        << "01 100 02" << H << LineEnding::CR << QByteArray() << ff;
-    QTest::newRow("hex reads as the send list does: FFFF is too large")
-        << "FFFF" << H << LineEnding::CR << QByteArray() << ff;
-    QTest::newRow("hex piece without digits is 0")
-        << "zz 41" << H << LineEnding::None << QByteArray::fromHex("0041") << "";
-    QTest::newRow("hex of blanks only") << "  , " << H << LineEnding::CR << QByteArray() << "";
+        << "01 2,ff ,  A0\t7" << H << LineEnding::CRLF << none << QByteArray::fromHex("0102ffa007")
+        << "";
+    QTest::newRow("hex 0x prefixes")
+        << "0x01 0X03,0xff" << H << LineEnding::None << none << QByteArray::fromHex("0103ff") << "";
+    QTest::newRow("hex runs of pairs") << "0103ff 0x0a0B 7" << H << LineEnding::None << none
+                                       << QByteArray::fromHex("0103ff0a0b07") << "";
+    QTest::newRow("hex Modbus request with its CRC, low byte first")
+        << "01 03 00 00 00 02" << H << LineEnding::CR << ChecksumKind::ModbusCRC16
+        << QByteArray::fromHex("010300000002c40b") << "";
+    QTest::newRow("hex byte too large")
+        << "01 100 02" << H << LineEnding::CR << none << QByteArray() << "100";
+    QTest::newRow("hex FFFF is two bytes")
+        << "FFFF" << H << LineEnding::CR << none << QByteArray::fromHex("ffff") << "";
+    QTest::newRow("hex piece without digits")
+        << "zz 41" << H << LineEnding::None << none << QByteArray() << "zz";
+    QTest::newRow("hex GG") << "GG 01" << H << LineEnding::None << none << QByteArray() << "GG";
+    QTest::newRow("hex dash is no separator")
+        << "01-03" << H << LineEnding::None << none << QByteArray() << "01-03";
+    QTest::newRow("hex bare prefix")
+        << "01 0x" << H << LineEnding::None << none << QByteArray() << "0x";
+    QTest::newRow("hex odd run") << "010" << H << LineEnding::None << none << QByteArray() << "010";
+    QTest::newRow("hex sign") << "+1" << H << LineEnding::None << none << QByteArray() << "+1";
+    QTest::newRow("hex of blanks only")
+        << "  , " << H << LineEnding::CR << ChecksumKind::Xor8 << QByteArray() << "";
 }
 
 void TestTools::parsesSendLines() {
     QFETCH(QString, text);
     QFETCH(SendLineMode, mode);
     QFETCH(LineEnding, ending);
+    QFETCH(ChecksumKind, checksum);
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, warning);
-    const SendLineBytes line = ParseSendLine(text, mode, ending);
+    QFETCH(QString, refused);
+    const SendLineBytes line = ParseSendLine(text, mode, ending, checksum);
     QCOMPARE(line.bytes.toHex(' '), bytes.toHex(' '));
-    QCOMPARE(line.warning, warning);
+    QCOMPARE(line.refusal.isEmpty(), refused.isEmpty());
+    if (!refused.isEmpty())
+        QVERIFY2(line.refusal.contains(u'"' + refused + u'"'), qPrintable(line.refusal));
 }
 
 void TestTools::walksHistory_data() {
@@ -279,31 +317,105 @@ void TestTools::quotedValuesSurvive_data() {
     QTest::newRow("blanks at both ends") << "  x  ";
     QTest::newRow("quotes inside and around") << "\"q\" \"";
     QTest::newRow("semicolon and equals") << "a=b; c";
+    QTest::newRow("a device's lone CRs") << "temp\r[Setting]\rPort=9\r;x";
+    QTest::newRow("pasted lines") << "a\nb\r\n[Setting]\nPort=9";
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\"");
+    QTest::newRow("backslashes typed") << "C:\\new \\r \\\\ \\0 \\";
 }
 
-// Through a real settings file, as the history and the macros are kept.
+// Through a real settings file, as the history and the macros are kept: the
+// file holds its section and three keys, whatever the lines hold.
 void TestTools::quotedValuesSurvive() {
     QFETCH(QString, value);
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
     QVERIFY(WriteProfileSections({HistorySection({value, value + "2"})}, path));
     QCOMPARE(ReadHistory(path), (QStringList{value, value + "2"}));
+    QCOMPARE(ReadAll(path).count('\n'), 4);
+    QVERIFY(!ReadAll(path).contains('\r'));
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "none", 10, path), QStringLiteral("none"));
+}
+
+// A line longer than the reader takes is cut once and then stays as it is,
+// run after run: the lost closing quote is not made up for by a new one.
+void TestTools::longLineCutOnceWithoutQuotes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    const QString line = QString(5000, u'x') + u'"';
+    QStringList lines{line};
+    for (int run = 0; run < 3; ++run) {
+        QVERIFY(WriteProfileSections({HistorySection(lines)}, path));
+        lines = ReadHistory(path);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], line.left(4094));
+    }
 }
 
 void TestTools::describesPortState_data() {
     QTest::addColumn<PortCondition>("condition");
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("open") << PortCondition::Open << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
-    QTest::newRow("closed") << PortCondition::Closed << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
+    QTest::newRow("open") << PortCondition::Open << QString()
+                          << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
+    QTest::newRow("closed") << PortCondition::Closed << QString()
+                            << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
     QTest::newRow("waiting")
-        << PortCondition::Waiting
+        << PortCondition::Waiting << QString()
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+    QTest::newRow("missing and awaited")
+        << PortCondition::Waiting << "/dev/ttyUSB0 does not exist"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed; waiting for /dev/ttyUSB0\n"
+           "/dev/ttyUSB0 does not exist";
+    QTest::newRow("closed with its reason")
+        << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
+           "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
+                                  << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
 }
 
 void TestTools::describesPortState() {
     QFETCH(PortCondition, condition);
+    QFETCH(QString, failure);
     QFETCH(QString, text);
-    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition}), text);
+    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition, failure}), text);
+}
+
+void TestTools::saysWhyADeviceDidNotOpen_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("readWrite");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << "/dev/ttyUSB0"
+                             << "No such file or directory" << false << false
+                             << "/dev/ttyUSB0 does not exist";
+    QTest::newRow("no permission")
+        << "/dev/ttyUSB0"
+        << "Permission denied" << true << false
+        << "Permission denied on /dev/ttyUSB0: add yourself to the dialout group "
+           "(sudo adduser $USER dialout) and log in again";
+    QTest::newRow("busy") << "/dev/ttyUSB0"
+                          << "Device or resource busy" << true << true
+                          << "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("locked by another program")
+        << "/dev/ttyACM0"
+        << "The device is locked" << true << true
+        << "/dev/ttyACM0 is busy: another program has it open";
+    QTest::newRow("other") << "/dev/ttyS0"
+                           << "Input/output error" << true << true << "Input/output error";
+    QTest::newRow("a URL keeps the system's words")
+        << "socket://127.0.0.1:1"
+        << "Connection refused" << false << false << "Connection refused";
+}
+
+void TestTools::saysWhyADeviceDidNotOpen() {
+    QFETCH(QString, device);
+    QFETCH(QString, system);
+    QFETCH(bool, exists);
+    QFETCH(bool, readWrite);
+    QFETCH(QString, why);
+    QCOMPARE(WhyNotOpen(device, system, {exists, readWrite}), why);
 }
 
 void TestTools::findsFolderToWatch_data() {
@@ -374,62 +486,79 @@ void TestTools::sendLineOverPty_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("checksum");
     QTest::addColumn<int>("dataType");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("logged");
     QTest::newRow("text, CR by default, Ascii log")
         << "ver"
         << ""
+        << ""
         << "" << 0 << QByteArray("ver\r") << QByteArray("Sending: ver\r");
     QTest::newRow("text LF") << "ver"
                              << "Text"
-                             << "LF" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
+                             << "LF"
+                             << "" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
     QTest::newRow("text CR LF, Hex log wrapped as a tick's")
         << "0123456789ABCDEF!"
         << "Text"
-        << "CRLF" << 2 << QByteArray("0123456789ABCDEF!\r\n")
+        << "CRLF"
+        << "" << 2 << QByteArray("0123456789ABCDEF!\r\n")
         << QByteArray("Sending: 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 |"
                       "Sending: 21 0D 0A");
     QTest::newRow("text none, Dec log")
         << "AB"
         << "Text"
-        << "None" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
+        << "None"
+        << "" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
     QTest::newRow("hex") << "01 7f,FF"
                          << "Hex"
-                         << "CR" << 2 << QByteArray::fromHex("017fff")
+                         << "CR"
+                         << "" << 2 << QByteArray::fromHex("017fff")
                          << QByteArray("Sending: 01 7F FF");
+    QTest::newRow("hex with its Modbus CRC in the echo")
+        << "01 03 00 00 00 02"
+        << "Hex"
+        << "CR"
+        << "ModbusCRC16" << 2 << QByteArray::fromHex("010300000002c40b")
+        << QByteArray("Sending: 01 03 00 00 00 02 C4 0B");
+    QTest::newRow("text: the sum before the line end")
+        << "AB"
+        << "Text"
+        << "CRLF"
+        << "sum8" << 2 << QByteArray("AB\x83\r\n") << QByteArray("Sending: 41 42 83 0D 0A");
 }
 
 void TestTools::sendLineOverPty() {
     QFETCH(QString, text);
     QFETCH(QString, mode);
     QFETCH(QString, ending);
+    QFETCH(QString, checksum);
     QFETCH(int, dataType);
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, logged);
     QString setting = TerminalRig::DefaultSetting();
     if (!mode.isEmpty())
-        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\n").arg(mode, ending);
+        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\nChecksum=%3\n")
+                       .arg(mode, ending, checksum);
     ToolsRig t(setting);
     QVERIFY(t.started);
     t.rig.shell.dataType = dataType;
-    t.tools->SendText(text);
+    QVERIFY(t.tools->SendText(text).isEmpty());
     QCOMPARE(t.rig.readFarEnd(sent.size()), sent);
     QCOMPARE(t.rig.logLines(), logged.split('|'));
     QVERIFY(t.rig.dialogs.boxes.empty());
 }
 
-// A refused byte sends nothing and gets the hex list's box; the lines sent
-// come back, newest last, after a restart; blanks at their ends included.
+// A refused token sends nothing and raises no box: the refusal names it for
+// the Tools window; the lines sent come back, newest last, after a restart;
+// blanks at their ends included.
 void TestTools::historyAcrossRestart() {
     ToolsRig t(TerminalRig::DefaultSetting() + "[Tools]\nSendMode=Hex\n");
     QVERIFY(t.started);
-    t.tools->SendText("41 100");
-    QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
-    QCOMPARE(t.rig.dialogs.boxes[0].text, QStringLiteral("Warning:Sending byte can't exceed FF!"));
-    QCOMPARE(t.rig.dialogs.boxes[0].title, QStringLiteral("Warning"));
-    QCOMPARE(t.rig.dialogs.boxes[0].icon, MsgIcon::Error);
-    t.tools->SendText(" 42 ");
+    QVERIFY(t.tools->SendText("41 100").contains(QStringLiteral("\"100\"")));
+    QVERIFY(t.rig.dialogs.boxes.empty());
+    QVERIFY(t.tools->SendText(" 42 ").isEmpty());
     QCOMPARE(t.rig.readFarEnd(1), QByteArray("B"));
     QCOMPARE(t.rig.logLines(), QList<QByteArray>{"Sending: 42"});
     for (int i = 0; i < 60; ++i)
@@ -457,6 +586,9 @@ void TestTools::macrosSentAndKept() {
     t.tools->SendMacro(3); // empty: nothing goes
     t.tools->SendMacro(7);
     QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
+    t.rig.terminal->SetChecksum(ChecksumKind::Xor8);
+    t.tools->SendMacro(7);
+    QCOMPARE(t.rig.readFarEnd(4), QByteArray("AT\x15\r"));
     t.restart();
     QCOMPARE(t.tools->Macros()[0], (Macro{"version", " ver"}));
     QCOMPARE(t.tools->Macros()[7], (Macro{"Shift+F9", "AT"}));
@@ -697,8 +829,12 @@ void TestTools::reopensWhenThePathReturns() {
     QVERIFY(lost.wait());
     QCOMPARE(tools.Facts().condition, reopen ? PortCondition::Waiting : PortCondition::Closed);
     QCOMPARE(tools.Reopener().waiting(), reopen);
-    if (!reopen)
+    if (!reopen) {
+        QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
+        QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+        QVERIFY(rig.logLines().isEmpty());
         return;
+    }
     QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
 
     // Other changes in the device's folder while it is awaited cost no
@@ -731,8 +867,169 @@ void TestTools::reopensWhenThePathReturns() {
     device->write("back");
     QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
     QVERIFY(blocks.wait());
+    // The loss and the return are lines of the log, not boxes, and the
+    // message panel showed each.
+    QVERIFY(rig.dialogs.boxes.empty());
+    const QList<QByteArray> lines = rig.logLines();
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression lostLine("^--- " + QRegularExpression::escape(link) +
+                                      " lost \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    const QRegularExpression backLine("^--- " + QRegularExpression::escape(link) +
+                                      " open again \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    QVERIFY2(lostLine.match(QString::fromLatin1(lines[0])).hasMatch(), lines[0]);
+    QVERIFY2(backLine.match(QString::fromLatin1(lines[1])).hasMatch(), lines[1]);
+    QCOMPARE(lines[2], QByteArray("Received: 62 61 63 6B"));
+    QCOMPARE(rig.shell.messages,
+             QStringList({QString::fromLatin1(lines[0]), QString::fromLatin1(lines[1])}));
+}
+
+void TestTools::listsDeviceChoices_data() {
+    QTest::addColumn<QList<PresentDevice>>("present");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("firstLabel");
+    const PresentDevice ftdi{"/dev/ttyUSB1", "FT232R USB UART", 0x0403, 0x6001, "FTDI", "A10K"};
+    const PresentDevice acm{"/dev/ttyACM0", "", 0x2341, 0x0043, "Arduino", ""};
+    const PresentDevice builtIn{"/dev/ttyS0", "", {}, {}, {}, {}};
+    const QString ftdiId = "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0";
+    QTest::newRow("by-id names first, then paths in order, then ports and recent")
+        << QList<PresentDevice>{builtIn, acm, ftdi} << QStringList{"socket://10.0.0.2:4000"}
+        << QStringList{ftdiId,    "/dev/ttyACM0", "/dev/ttyS0",
+                       "loop://", "/dev/ttyUSB7", "socket://10.0.0.2:4000"}
+        << ftdiId + "  (FT232R USB UART, FTDI, serial A10K, USB 0403:6001, /dev/ttyUSB1)";
+    QTest::newRow("each device once, a port entry of a listed node included")
+        << QList<PresentDevice>{ftdi} << QStringList{"/dev/ttyUSB7", "loop://", ftdiId}
+        << QStringList{ftdiId, "loop://", "/dev/ttyUSB7"}
+        << ftdiId + "  (FT232R USB UART, FTDI, serial A10K, USB 0403:6001, /dev/ttyUSB1)";
+    QTest::newRow("nothing present")
+        << QList<PresentDevice>{} << QStringList{}
+        << QStringList{"loop://", "/dev/ttyUSB1", "/dev/ttyUSB7"} << "loop://";
+}
+
+// The box's list from a fixed list of ports as Qt SerialPort reports them.
+void TestTools::listsDeviceChoices() {
+    QFETCH(QList<PresentDevice>, present);
+    QFETCH(QStringList, recent);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, firstLabel);
+    const QMap<QString, QString> byId{
+        {"/dev/ttyUSB1", "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0"}};
+    const QList<PortMapEntry> ports{{1, "loop://"}, {2, "/dev/ttyUSB1"}, {4, "/dev/ttyUSB7"}};
+    const QList<DeviceChoice> choices = DeviceChoices(present, byId, ports, recent);
+    QStringList got;
+    for (const DeviceChoice &choice : choices)
+        got << choice.device;
+    QCOMPARE(got, devices);
+    QCOMPARE(choices.front().label, firstLabel);
+}
+
+// A second device typed for port 1 opens at once and, at shut-down, is the
+// port's [Ports] entry and the newest recent device; the file's comment and
+// other ports stay.
+void TestTools::typedDeviceOpensAndIsKeptInPorts() {
+    TerminalRig rig;
+    rig.writeIni(TerminalRig::DefaultSetting());
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("; the bench boards\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    PtyPair other;
+    tools.OpenDevice(" " + other.slavePath() + " ");
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(comm.deviceText(), other.slavePath());
+    QVERIFY(other.write("hi"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 68 69"});
+    rig.terminal->Form_Unload();
+    const QString ini = rig.readIni();
+    QVERIFY(ini.contains("; the bench boards"));
+    QCOMPARE(GetPrivateProfileString("Ports", "1", "", 1024, rig.iniPath()), other.slavePath());
+    QCOMPARE(GetPrivateProfileString("Ports", "2", "", 1024, rig.iniPath()), rig.pty.slavePath());
+    QCOMPARE(GetPrivateProfileString("Tools", "Recent1", "", 1024, rig.iniPath()),
+             other.slavePath());
+    QCOMPARE(ReadTerminalOptions(rig.iniPath()).Recent, QStringList{other.slavePath()});
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+namespace {
+
+// How many descriptors of this process are open on path.
+int DescriptorsOn(const QString &path) {
+    int count = 0;
+    const QFileInfo target(path);
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System)) {
+        if (QFileInfo(fd.symLinkTarget()) == target)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Disconnect lets the device go (no descriptor left, so a flasher can take
+// it) and nothing opens it again until Connect.
+void TestTools::disconnectReleasesTheDeviceUntilConnect() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    const QString device = rig.pty.slavePath();
+    // The rig's own descriptor keeps the pair alive.
+    const int ownFds = DescriptorsOn(device) - 1;
+    QCOMPARE(ownFds, 1);
+    tools.ToggleConnection();
+    QVERIFY(!rig.terminal->Comm().portOpen());
+    QCOMPARE(DescriptorsOn(device), ownFds);
+    QCOMPARE(tools.Facts().condition, PortCondition::Disconnected);
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nDisconnected"));
+    QVERIFY(!tools.Reopener().waiting());
+    tools.ToggleConnection();
+    QVERIFY(rig.terminal->Comm().portOpen());
+    QCOMPARE(DescriptorsOn(device), ownFds + 1);
+    QVERIFY(rig.writeFarEnd("\x01"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 01"});
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+// A device not there at start is awaited with the reason in the port state,
+// and opened with no action when its link appears.
+void TestTools::deviceMissingAtStartOpensWhenItAppears() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyBOARD");
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    // The start-up box of the original stays.
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    QVERIFY(tools.Reopener().waiting());
+    QCOMPARE(tools.Facts().condition, PortCondition::Waiting);
+    QVERIFY2(PortStateText(tools.Facts())
+                 .contains("waiting for " + link + "\n" + link + " does not exist"),
+             qPrintable(PortStateText(tools.Facts())));
+
+    MSComm &comm = rig.terminal->Comm();
+    QSignalSpy state(&comm, &MSComm::PortStateChanged);
+    LinkedPty device(link);
+    QVERIFY(device.ready());
+    QVERIFY(comm.portOpen() || state.wait());
+    QVERIFY(comm.portOpen());
+    QCOMPARE(tools.Facts().failure, QString());
+    QCOMPARE(rig.logLines().size(), 1);
+    QVERIFY(rig.logLines()[0].startsWith("--- " + link.toLocal8Bit() + " open "));
+    device.write("ok");
+    QTRY_COMPARE(rig.logLines().last(), QByteArray("Received: 6F 6B"));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
 }
 
 // The port set to another device while the lost one is awaited ends the
