@@ -12,7 +12,10 @@
 //
 //   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
+//   receive_bench [MEBIBYTES] --readout-only [--offscreen]
 //
+// --readout-only runs the readout row alone: CSV lines at full speed with and
+// without the Readout window open.
 // --terminal runs the terminal alone over a stand-in shell; --view adds a
 // UniformListView, --qlistview a QListView with uniform item sizes, each in
 // the log's font, offscreen, no auto-clear.
@@ -521,18 +524,6 @@ double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
     return cost;
 }
 
-// Lines of four CSV values, as a sensor board would send them.
-QByteArray CsvPattern() {
-    QByteArray bytes;
-    QRandomGenerator generator(7);
-    while (bytes.size() < (1 << 20))
-        bytes += QByteArray::number(generator.bounded(4000) / 100.0, 'f', 2) + ',' +
-                 QByteArray::number(generator.bounded(100)) + ',' +
-                 QByteArray::number(900 + generator.bounded(2000) / 10.0, 'f', 1) + ',' +
-                 QByteArray::number(generator.bounded(5000)) + "\r\n";
-    return bytes;
-}
-
 // MB/s and CPU s/MB of the main window at the shipped settings (Hex, 16
 // bytes a line, clearing past 1000 lines) taking CSV lines at full speed,
 // with or without the Readout window open on their four channels.
@@ -667,6 +658,10 @@ int main(int argc, char **argv) {
     if (args.contains(QStringLiteral("--paced-only"))) {
         const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
         PrintPaced("tarvelink:", paced, withX);
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--readout-only"))) {
+        PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
         return 0;
     }
     const Figures bare = RunBareLoop(total, pattern);
