@@ -86,6 +86,10 @@ char DumpChar(char c) {
 
 } // namespace
 
+qsizetype PrefixSize(const LineShape &shape) {
+    return qsizetype(Prefix(shape).size());
+}
+
 qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
     qsizetype size = qsizetype(Prefix(shape).size());
     switch (shape.dataType) {

@@ -329,6 +329,18 @@ QString LogModel::text(int first, int last) const {
     return joined;
 }
 
+QString LogModel::payloadText(int first, int last) const {
+    first = qMax(first, 0);
+    last = qMin(last, count() - 1);
+    QString joined;
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            joined += QLatin1Char('\n');
+        joined += DisplayText(QByteArrayView(line(i)).sliced(PrefixSize(shape(i))));
+    }
+    return joined;
+}
+
 void LogModel::appendRecordLine(QByteArray &out, int index) const {
     char stamp[MaxStampSize];
     out.append(stamp, writeStamp(stamp, index));

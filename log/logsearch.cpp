@@ -3,6 +3,8 @@
 #include "logmodel.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace Tarvelink {
@@ -20,6 +22,31 @@ std::array<char16_t, 256> MakeFoldedBytes() {
 const std::array<char16_t, 256> FoldedBytes = MakeFoldedBytes();
 
 } // namespace
+
+std::optional<QByteArray> ParseHexPattern(const QString &text, QString *bad) {
+    QByteArray bytes;
+    static const QRegularExpression Separators(QStringLiteral("[\\s,]+"));
+    for (const QString &token : text.split(Separators, Qt::SkipEmptyParts)) {
+        QStringView digits(token);
+        if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            digits = digits.sliced(2);
+        const QByteArray pairs = QByteArray::fromHex(digits.toLatin1());
+        const bool hex = !digits.isEmpty() && digits.size() % 2 == 0 &&
+                         std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                             return c.isDigit() || (c.toLower() >= QLatin1Char('a') &&
+                                                    c.toLower() <= QLatin1Char('f'));
+                         });
+        if (!hex) {
+            if (bad)
+                *bad = token;
+            return std::nullopt;
+        }
+        bytes += pairs;
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
 
 LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_log(log) {
     m_next.setSingleShot(true);
@@ -51,9 +78,29 @@ LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_
 void LogSearch::start(const QString &needle, int from, bool forward) {
     cancel();
     m_needle = needle.toCaseFolded();
+    m_byBytes = false;
+    if (m_needle.isEmpty()) {
+        emit finished(-1);
+        return;
+    }
+    begin(from, forward);
+}
+
+void LogSearch::startBytes(const QByteArray &pattern, int from, bool forward) {
+    cancel();
+    m_pattern = pattern;
+    m_byBytes = true;
+    if (m_pattern.isEmpty()) {
+        emit finished(-1);
+        return;
+    }
+    begin(from, forward);
+}
+
+void LogSearch::begin(int from, bool forward) {
     m_forward = forward;
     m_total = m_log.count();
-    if (m_needle.isEmpty() || m_total == 0) {
+    if (m_total == 0) {
         emit finished(-1);
         return;
     }
@@ -70,6 +117,8 @@ void LogSearch::cancel() {
 }
 
 bool LogSearch::matches(int row) {
+    if (m_byBytes)
+        return m_log.payload(row).indexOf(m_pattern) >= 0;
     m_text.clear();
     m_log.appendRecordLine(m_text, row);
     m_folded.resize(size_t(m_text.size()));

@@ -91,12 +91,18 @@ void Terminal::AddSettingsSource(SettingsSource source) {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
+}
+
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
 }
 
 void Terminal::WriteSettingsFile() {

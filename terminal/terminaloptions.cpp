@@ -30,6 +30,12 @@ constexpr NameTable<LineEnding, 4> LineEndNames{{
     {LineEnding::CRLF, "CRLF"},
 }};
 
+constexpr NameTable<TimeFormat, 3> TimeFormatNames{{
+    {TimeFormat::Time, "Time"},
+    {TimeFormat::DateTime, "DateTime"},
+    {TimeFormat::Delta, "Delta"},
+}};
+
 constexpr int ValueBufferSize = 64;
 
 template <typename Enum, std::size_t N>
@@ -72,6 +78,7 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     TerminalOptions s;
     s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
     s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
+    s.TimeFormat = ReadName(r, QStringLiteral("TimeFormat"), TimeFormatNames, defaults.TimeFormat);
     s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
     s.GapMs = ReadInt(r, QStringLiteral("GapMs"), defaults.GapMs, 1, 60000);
     s.SendMode = ReadName(r, QStringLiteral("SendMode"), SendModeNames, defaults.SendMode);
@@ -88,6 +95,7 @@ ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
             {
                 {QStringLiteral("Follow"), Flag(s.Follow)},
                 {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
+                {QStringLiteral("TimeFormat"), NameOf(s.TimeFormat, TimeFormatNames)},
                 {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
                 {QStringLiteral("GapMs"), QString::number(s.GapMs)},
                 {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},

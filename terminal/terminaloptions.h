@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/linerule.h"
+#include "log/timestamp.h"
 #include "platform/serial/mscomm.h"
 #include "settingsfile.h"
 
@@ -16,6 +17,7 @@ enum class LineEnding { None, CR, LF, CRLF };
 struct TerminalOptions {
     bool Follow = false;
     bool Timestamps = false;
+    Tarvelink::TimeFormat TimeFormat = Tarvelink::TimeFormat::Time;
     LineBreakRule LineBreak = LineBreakRule::Block;
     int GapMs = 20;
     SendLineMode SendMode = SendLineMode::Text;

@@ -16,12 +16,6 @@ const QString WindowSectionName = QStringLiteral("ToolsWindow");
 
 } // namespace
 
-QByteArray CaptureTimeStamp(QTime time) {
-    QByteArray stamp(TimestampSize, Qt::Uninitialized);
-    WriteTimestamp(stamp.data(), quint32(time.msecsSinceStartOfDay()));
-    return stamp;
-}
-
 Workbench::Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
     : QObject(parent), m_terminal(terminal), m_dialogs(dialogs), m_owner(owner),
       m_reopener(terminal) {
@@ -111,14 +105,13 @@ void Workbench::Terminal_BlockReceived(const QByteArray &block) {
 void Workbench::Log_RowsInserted(int first, int last) {
     if (!m_writer.active())
         return;
-    // The lines of one insertion came from one block, at one time.
-    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
+    // The lines of one insertion came from one block, at one time; a
+    // capture runs for days, so its stamps carry the date.
     const LogModel &log = m_terminal.Log();
-    qsizetype size = 0;
-    for (int row = first; row <= last; ++row)
-        size += stamp.size() + log.line(row).size() + 2;
+    char text[MaxStampSize];
+    const QByteArrayView stamp(
+        text, WriteStamp(text, TimeFormat::DateTime, log.time(first), log.time(first)));
     QByteArray lines;
-    lines.reserve(size);
     for (int row = first; row <= last; ++row) {
         lines.append(stamp);
         lines.append(log.line(row));
