@@ -121,27 +121,31 @@ char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
     }
     if (bytes.isEmpty())
         return out;
-    if (shape.dataType == DataTypeHexAscii) {
-        char *const hexStart = out;
-        for (const char c : bytes) {
-            std::memcpy(out, HexTable[quint8(c)].chars.data(), 3);
-            out += 3;
-        }
-        --out;
-        const qsizetype pad = HexColumnsSize(bytes, shape) - (out - hexStart) + HexAsciiGap;
-        std::memset(out, ' ', size_t(pad));
-        out += pad;
-        for (const char c : bytes)
-            *out++ = DumpChar(c);
-        return out;
-    }
+    // Each byte's digits with a blank between bytes, and after the last one
+    // only when the line is open; never a byte past the text's end.
     const ByteTable &table = shape.dataType == DataTypeDec ? DecTable : HexTable;
-    for (const char c : bytes) {
-        const ByteText &text = table[quint8(c)];
+    const bool openEnd = shape.openEnd && shape.dataType != DataTypeHexAscii;
+    char *const digitsStart = out;
+    const qsizetype last = bytes.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        const ByteText &text = table[quint8(bytes[i])];
         std::memcpy(out, text.chars.data(), text.size);
         out += text.size;
     }
-    return shape.openEnd ? out : out - 1;
+    const ByteText &text = table[quint8(bytes[last])];
+    const qsizetype digits = text.size - text.separator;
+    std::memcpy(out, text.chars.data(), size_t(digits));
+    out += digits;
+    if (openEnd)
+        *out++ = ' ';
+    if (shape.dataType != DataTypeHexAscii)
+        return out;
+    const qsizetype pad = HexColumnsSize(bytes, shape) - (out - digitsStart) + HexAsciiGap;
+    std::memset(out, ' ', size_t(pad));
+    out += pad;
+    for (const char c : bytes)
+        *out++ = DumpChar(c);
+    return out;
 }
 
 const ByteText &FormatByte(int dataType, quint8 byte) {
