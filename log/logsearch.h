@@ -24,7 +24,7 @@ std::optional<QByteArray> ParseHexPattern(const QString &text, QString *bad = nu
 class LogSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int SliceRows = 65536;
+    static constexpr int SliceRows = 32768;
     static constexpr int SliceMs = 50;
 
     explicit LogSearch(const LogModel &log, QObject *parent = nullptr);
@@ -55,11 +55,10 @@ private:
     void begin(int from, bool forward);
 
     const LogModel &m_log;
-    QString m_needle; // case-folded
+    // The bytes looked for: a pattern, or the text's canonical bytes.
     QByteArray m_pattern;
     bool m_byBytes = false;
     QByteArray m_text;
-    std::vector<char16_t> m_folded;
     QTimer m_next;
     qsizetype m_total = 0;
     qsizetype m_left = 0;

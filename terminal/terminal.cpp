@@ -437,7 +437,8 @@ void Terminal::WriteRecordFile(const QString &path) {
     QFile &file = *opened.file;
     QByteArray line;
     for (int i = 0; i < m_log.count(); ++i) {
-        line.clear();
+        // resize(0) keeps the buffer; clear() would give it back at every line.
+        line.resize(0);
         m_log.appendRecordLine(line, i);
         line.append("\r\n", 2);
         if (file.write(line) != line.size())
