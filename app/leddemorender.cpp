@@ -91,7 +91,7 @@ int RenderBag(const QStringList &arguments) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!led.surface().image().save(&buffer, "PNG"))
+    if (!led.picture().save(&buffer, "PNG"))
         return Fail(QStringLiteral("cannot encode the picture"));
     const QString reason = WritePicture(pngPath, png);
     if (!reason.isEmpty())

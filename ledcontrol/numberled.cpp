@@ -1,4 +1,4 @@
-#include "numberled.h"
+#include "numberled_p.h"
 
 #include "digitrow.h"
 #include "displaytext.h"
@@ -40,17 +40,17 @@ qint16 KeyAsciiOf(const QString &text) {
 
 } // namespace
 
-NumberLED::NumberLED(QWidget *parent) : QWidget(parent) {
-    m_surface.setForeColor(SurfaceColorWhenCreated);
-    m_surface.setFillColor(SurfaceColorWhenCreated);
-    m_surface.setBackColor(SystemColor(COLOR_MENUTEXT));
+NumberLED::NumberLED(QWidget *parent) : QWidget(parent), d(new NumberLEDPrivate) {
+    d->m_surface.setForeColor(SurfaceColorWhenCreated);
+    d->m_surface.setFillColor(SurfaceColorWhenCreated);
+    d->m_surface.setBackColor(SystemColor(COLOR_MENUTEXT));
     // Until the first redraw the surface is its background colour alone.
-    m_surface.Clear();
-    m_surface.setRefreshHandler([this] { update(); });
-    m_timFlash.setInterval(FlashIntervalWhenCreated);
-    m_timClock.setInterval(ClockInterval);
-    connect(&m_timFlash, &SendTimer::Timer, this, &NumberLED::timFlash_Timer);
-    connect(&m_timClock, &SendTimer::Timer, this, &NumberLED::timClock_Timer);
+    d->m_surface.Clear();
+    d->m_surface.setRefreshHandler([this] { update(); });
+    d->m_timFlash.setInterval(FlashIntervalWhenCreated);
+    d->m_timClock.setInterval(ClockInterval);
+    connect(&d->m_timFlash, &SendTimer::Timer, this, &NumberLED::timFlash_Timer);
+    connect(&d->m_timClock, &SendTimer::Timer, this, &NumberLED::timClock_Timer);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -61,13 +61,39 @@ NumberLED::NumberLED(QWidget *parent) : QWidget(parent) {
     syncSurface();
 }
 
+NumberLED::~NumberLED() = default;
+
 void NumberLED::InitProperties() {
-    m_props = LedProperties();
-    m_fonts.assign(1, std::make_shared<QFont>(font()));
+    d->m_props = LedProperties();
+    d->m_fonts.assign(1, std::make_shared<QFont>(font()));
 }
 
 void NumberLED::notify(const QString &name) {
     emit propertyChanged(name);
+}
+
+void NumberLED::redraw() {
+    RedrawControl(d->m_props.LedOnColor);
+}
+
+void NumberLED::setRunMode(bool running) {
+    d->m_runMode = running;
+}
+
+bool NumberLED::runMode() const {
+    return d->m_runMode;
+}
+
+QImage NumberLED::picture() const {
+    return d->m_surface.image();
+}
+
+bool NumberLED::clockRunning() const {
+    return d->m_timClock.enabled();
+}
+
+bool NumberLED::flashRunning() const {
+    return d->m_timFlash.enabled();
 }
 
 void NumberLED::Refresh() {
@@ -75,10 +101,10 @@ void NumberLED::Refresh() {
 }
 
 void NumberLED::RunClock(bool mode) {
-    m_timClock.setEnabled(mode);
+    d->m_timClock.setEnabled(mode);
 }
 
-LedStyle NumberLED::style() const {
+LedStyle NumberLEDPrivate::style() const {
     LedStyle style;
     style.Mode = m_props.Mode;
     style.LedType = m_props.LedType;
@@ -100,7 +126,7 @@ LedStyle NumberLED::style() const {
     return style;
 }
 
-CellLayout NumberLED::cellLayout() const {
+CellLayout NumberLEDPrivate::cellLayout() const {
     return {m_props.Mode,       m_props.TimePatten, m_props.LEDBitNum,
             m_props.LedSize,    m_props.LedPosX,    m_props.LedPosY,
             m_props.AdjustMode, m_props.HSpace,     m_props.PlusMinuMode};
@@ -108,66 +134,68 @@ CellLayout NumberLED::cellLayout() const {
 
 void NumberLED::Surface_Resize() {
     // The state before any property is set or loaded draws nothing.
-    if (m_props.LEDBitNum == 0)
+    if (d->m_props.LEDBitNum == 0)
         return;
-    IgnoreFailure([&] { m_cells = LayoutCells(cellLayout()); });
-    IgnoreFailure([&] { RedrawControl(m_props.LedOnColor); });
+    IgnoreFailure([&] { d->m_cells = LayoutCells(d->cellLayout()); });
+    IgnoreFailure([&] { RedrawControl(d->m_props.LedOnColor); });
 }
 
 void NumberLED::RedrawControl(WinColor color) {
-    m_surface.Clear();
-    m_litColor = color;
-    if (m_props.Mode == 0) {
+    d->m_surface.Clear();
+    d->m_litColor = color;
+    if (d->m_props.Mode == 0) {
         // The date first, then the time, each read once.
-        const QDate date = m_clock.date();
-        const QTime time = m_clock.time();
-        m_props.AlphaText = FormatClockText(m_props.TimePatten, date, time);
-    } else if (m_props.Mode == 1)
-        m_props.AlphaText =
-            FormatNumberText(m_props.Value, m_props.DecimalNum, m_props.LeadingZeros,
-                             m_props.PlusMinuMode, int(m_cells.size()));
-    DrawTextRow(m_surface, m_cells, m_props.AlphaText, style());
+        const QDate date = d->m_clock.date();
+        const QTime time = d->m_clock.time();
+        d->m_props.AlphaText = FormatClockText(d->m_props.TimePatten, date, time);
+    } else if (d->m_props.Mode == 1)
+        d->m_props.AlphaText =
+            FormatNumberText(d->m_props.Value, d->m_props.DecimalNum, d->m_props.LeadingZeros,
+                             d->m_props.PlusMinuMode, int(d->m_cells.size()));
+    DrawTextRow(d->m_surface, d->m_cells, d->m_props.AlphaText, d->style());
     DrawCaptions();
-    DrawFrame(m_props.InLineStyle, m_props.OutLineStyle);
-    m_surface.Refresh();
+    DrawFrame(d->m_props.InLineStyle, d->m_props.OutLineStyle);
+    d->m_surface.Refresh();
 }
 
 void NumberLED::DrawCaptions() {
-    const qint32 count = std::min(m_props.CaptionNum, qint32(m_captions.size()));
+    const qint32 count = std::min(d->m_props.CaptionNum, qint32(d->m_captions.size()));
     for (qint32 i = 0; i < count; ++i) {
-        const CaptionPtr caption = captionEntry(i);
+        const CaptionPtr caption = d->captionEntry(i);
         // A caption naming no font is drawn in font 0 rather than lost.
         const qint32 id = caption->FontID();
-        const bool known = id >= 0 && size_t(id) < m_fonts.size();
-        if (m_fonts.empty())
-            m_fonts.resize(1);
-        m_surface.setForeColor(caption->Color());
-        m_surface.setFont(*fontEntry(known ? id : 0));
-        m_surface.Print(caption->Text(), caption->X(), caption->Y());
+        const bool known = id >= 0 && size_t(id) < d->m_fonts.size();
+        if (d->m_fonts.empty())
+            d->m_fonts.resize(1);
+        d->m_surface.setForeColor(caption->Color());
+        d->m_surface.setFont(*d->fontEntry(known ? id : 0));
+        d->m_surface.Print(caption->Text(), caption->X(), caption->Y());
     }
 }
 
 void NumberLED::DrawFrame(qint32 inLineStyle, qint32 outLineStyle) {
-    const QSize size = m_surface.size();
-    m_surface.setPenVisible(false);
-    m_surface.setPenWidth(1);
-    const FrameColors colors{m_props.BorderColor, m_props.BorderLight, m_props.BorderShadow};
+    const QSize size = d->m_surface.size();
+    d->m_surface.setPenVisible(false);
+    d->m_surface.setPenWidth(1);
+    const FrameColors colors{d->m_props.BorderColor, d->m_props.BorderLight,
+                             d->m_props.BorderShadow};
     for (const FramePiece &piece :
-         FramePolygons(size.width(), size.height(), m_props.OutLineWidth, m_props.BorderWidth,
-                       m_props.InLineWidth, inLineStyle, outLineStyle, colors)) {
-        m_surface.setFillColor(piece.color);
-        m_surface.Polygon(piece.points.data(), int(piece.points.size()));
+         FramePolygons(size.width(), size.height(), d->m_props.OutLineWidth, d->m_props.BorderWidth,
+                       d->m_props.InLineWidth, inLineStyle, outLineStyle, colors)) {
+        d->m_surface.setFillColor(piece.color);
+        d->m_surface.Polygon(piece.points.data(), int(piece.points.size()));
     }
-    m_surface.setPenVisible(true);
+    d->m_surface.setPenVisible(true);
 }
 
 void NumberLED::timFlash_Timer() {
-    m_flashColor = m_flashColor == m_props.LedOnColor ? m_props.LedOffColor : m_props.LedOnColor;
-    IgnoreFailure([&] { RedrawControl(m_flashColor); });
+    d->m_flashColor =
+        d->m_flashColor == d->m_props.LedOnColor ? d->m_props.LedOffColor : d->m_props.LedOnColor;
+    IgnoreFailure([&] { RedrawControl(d->m_flashColor); });
 }
 
 void NumberLED::timClock_Timer() {
-    IgnoreFailure([&] { RedrawControl(m_props.LedOnColor); });
+    IgnoreFailure([&] { RedrawControl(d->m_props.LedOnColor); });
 }
 
 // The keys of the property bag in the order they are saved. Each entry's
@@ -175,14 +203,14 @@ void NumberLED::timClock_Timer() {
 // keeps; the font and caption keys go between these and PointerEntries.
 
 void NumberLED::syncSurface() {
-    m_surface.setDevicePixelRatio(devicePixelRatioF());
-    m_surface.resize(size());
+    d->m_surface.setDevicePixelRatio(devicePixelRatioF());
+    d->m_surface.resize(size());
 }
 
 bool NumberLED::event(QEvent *event) {
     // Moving to a screen of another pixel ratio redraws at its resolution.
     if (event->type() == QEvent::ScreenChangeInternal &&
-        devicePixelRatioF() != m_surface.devicePixelRatio()) {
+        devicePixelRatioF() != d->m_surface.devicePixelRatio()) {
         syncSurface();
         Surface_Resize();
     }
@@ -191,7 +219,7 @@ bool NumberLED::event(QEvent *event) {
 
 void NumberLED::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QImage &image = m_surface.image();
+    const QImage &image = d->m_surface.image();
     painter.drawImage(QRectF(rect()), image, QRectF(image.rect()));
 }
 
@@ -201,7 +229,7 @@ void NumberLED::resizeEvent(QResizeEvent *) {
 }
 
 void NumberLED::mousePressEvent(QMouseEvent *event) {
-    m_afterDoubleClick = false;
+    d->m_afterDoubleClick = false;
     qint16 button = ButtonState(event->button());
     qint16 shift = ShiftState(event->modifiers());
     float x = float(event->position().x());
@@ -215,9 +243,9 @@ void NumberLED::mouseReleaseEvent(QMouseEvent *event) {
     float x = float(event->position().x());
     float y = float(event->position().y());
     RaiseEvent([&] { emit MouseUp(button, shift, x, y); });
-    const bool click = event->button() == Qt::LeftButton && !m_afterDoubleClick &&
+    const bool click = event->button() == Qt::LeftButton && !d->m_afterDoubleClick &&
                        rect().contains(event->position().toPoint());
-    m_afterDoubleClick = false;
+    d->m_afterDoubleClick = false;
     if (click)
         RaiseEvent([&] { emit Click(); });
 }
@@ -227,7 +255,7 @@ void NumberLED::mouseDoubleClickEvent(QMouseEvent *event) {
     // release raises no second Click.
     if (event->button() != Qt::LeftButton)
         return;
-    m_afterDoubleClick = true;
+    d->m_afterDoubleClick = true;
     RaiseEvent([&] { emit DblClick(); });
 }
 

@@ -1,4 +1,4 @@
-#include "numberled.h"
+#include "numberled_p.h"
 
 #include "ignorefailure.h"
 
@@ -16,27 +16,27 @@ template <class T> QVariant Bag(T value) {
 
 } // namespace
 
-const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
+const std::vector<NumberLEDPrivate::BagEntry> &NumberLEDPrivate::PropertyEntries() {
     const LedProperties &defaults = LedDefaults();
     const auto field = [](const char *key, auto member) {
         return BagEntry{
             QString::fromLatin1(key), QVariant::fromValue(LedDefaults().*member),
-            [member](const NumberLED &led) { return QVariant::fromValue(led.m_props.*member); },
+            [member](const NumberLED &led) { return QVariant::fromValue(led.d->m_props.*member); },
             [member](NumberLED &led, const QVariant &value) {
-                using T = std::remove_reference_t<decltype(led.m_props.*member)>;
-                led.m_props.*member = value.value<T>();
+                using T = std::remove_reference_t<decltype(led.d->m_props.*member)>;
+                led.d->m_props.*member = value.value<T>();
             }};
     };
     static const std::vector<BagEntry> entries{
         {QStringLiteral("BackPicture"), QImage(),
-         [](const NumberLED &led) { return QVariant(led.m_surface.backPicture()); },
+         [](const NumberLED &led) { return QVariant(led.d->m_surface.backPicture()); },
          [](NumberLED &led, const QVariant &value) {
-             led.m_surface.setBackPicture(value.value<QImage>());
+             led.d->m_surface.setBackPicture(value.value<QImage>());
          }},
         {QStringLiteral("BackColor"), Bag(WinColor(0)),
-         [](const NumberLED &led) { return Bag(led.m_surface.backColor()); },
+         [](const NumberLED &led) { return Bag(led.d->m_surface.backColor()); },
          [](NumberLED &led, const QVariant &value) {
-             led.m_surface.setBackColor(value.value<WinColor>());
+             led.d->m_surface.setBackColor(value.value<WinColor>());
          }},
         {QStringLiteral("Enabled"), Bag(true),
          [](const NumberLED &led) { return Bag(led.Enabled()); },
@@ -47,20 +47,20 @@ const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
         // length and show a wrong first digit: refused like a value that
         // does not convert.
         {QStringLiteral("DecimalNum"), Bag(defaults.DecimalNum),
-         [](const NumberLED &led) { return Bag(led.m_props.DecimalNum); },
+         [](const NumberLED &led) { return Bag(led.d->m_props.DecimalNum); },
          [](NumberLED &led, const QVariant &value) {
              const qint32 count = value.value<qint32>();
              if (count <= MaxCellCount)
-                 led.m_props.DecimalNum = count;
+                 led.d->m_props.DecimalNum = count;
          }},
         // A negative count cannot be laid out and an absurd one would exhaust
         // the memory: such a count is refused like a value that does not convert.
         {QStringLiteral("LEDBitNum"), Bag(defaults.LEDBitNum),
-         [](const NumberLED &led) { return Bag(led.m_props.LEDBitNum); },
+         [](const NumberLED &led) { return Bag(led.d->m_props.LEDBitNum); },
          [](NumberLED &led, const QVariant &value) {
              const qint32 count = value.value<qint32>();
              if (count >= 0 && count <= MaxCellCount)
-                 led.m_props.LEDBitNum = count;
+                 led.d->m_props.LEDBitNum = count;
          }},
         field("Value", &LedProperties::Value),
         field("Italic", &LedProperties::Italic),
@@ -69,9 +69,9 @@ const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
         field("LedOnColor", &LedProperties::LedOnColor),
         field("AlphaText", &LedProperties::AlphaText),
         {QStringLiteral("FlashRate"), Bag(qint32(FlashIntervalWhenCreated)),
-         [](const NumberLED &led) { return Bag(qint32(led.m_timFlash.interval())); },
+         [](const NumberLED &led) { return Bag(qint32(led.d->m_timFlash.interval())); },
          [](NumberLED &led, const QVariant &value) {
-             led.m_timFlash.setInterval(value.value<qint32>());
+             led.d->m_timFlash.setInterval(value.value<qint32>());
          }},
         field("FlashEnabled", &LedProperties::FlashEnabled),
         field("LeadingZeros", &LedProperties::LeadingZeros),
@@ -97,43 +97,32 @@ const std::vector<NumberLED::BagEntry> &NumberLED::PropertyEntries() {
         field("InLineWidth", &LedProperties::InLineWidth),
         // The counts are loaded with the lists they size.
         {QStringLiteral("FontNum"), Bag(defaults.FontNum),
-         [](const NumberLED &led) { return Bag(led.m_props.FontNum); }, nullptr},
+         [](const NumberLED &led) { return Bag(led.d->m_props.FontNum); }, nullptr},
         {QStringLiteral("CaptionNum"), Bag(defaults.CaptionNum),
-         [](const NumberLED &led) { return Bag(led.m_props.CaptionNum); }, nullptr},
+         [](const NumberLED &led) { return Bag(led.d->m_props.CaptionNum); }, nullptr},
     };
     return entries;
 }
 
-const std::vector<NumberLED::BagEntry> &NumberLED::PointerEntries() {
+const std::vector<NumberLEDPrivate::BagEntry> &NumberLEDPrivate::PointerEntries() {
     static const std::vector<BagEntry> entries{
         {QStringLiteral("MouseIcon"), QImage(),
-         [](const NumberLED &led) { return QVariant(led.m_mouseIcon.toImage()); },
+         [](const NumberLED &led) { return QVariant(led.d->m_mouseIcon.toImage()); },
          [](NumberLED &led, const QVariant &value) {
-             led.m_mouseIcon = QPixmap::fromImage(value.value<QImage>());
+             led.d->m_mouseIcon = QPixmap::fromImage(value.value<QImage>());
          }},
         {QStringLiteral("MousePointer"), Bag(qint16(0)),
-         [](const NumberLED &led) { return Bag(led.m_mousePointer); },
+         [](const NumberLED &led) { return Bag(led.d->m_mousePointer); },
          [](NumberLED &led, const QVariant &value) {
              const qint16 pointer = value.value<qint16>();
              led.applyCursor(pointer);
-             led.m_mousePointer = pointer;
+             led.d->m_mousePointer = pointer;
          }},
     };
     return entries;
 }
 
-namespace {
-
-// The five keys of caption i are these names followed by i; their defaults
-// are the bag's, not the values of a new caption.
-struct CaptionEntry {
-    QString key;
-    QVariant byDefault;
-    QVariant (*read)(const Caption &);
-    void (*load)(Caption &, const QVariant &);
-};
-
-const std::array<CaptionEntry, 5> &CaptionEntries() {
+const std::array<NumberLEDPrivate::CaptionEntry, 5> &NumberLEDPrivate::CaptionEntries() {
     static const std::array<CaptionEntry, 5> entries{{
         {QStringLiteral("CaptionText"), QString(),
          [](const Caption &caption) { return QVariant(caption.Text()); },
@@ -156,44 +145,42 @@ const std::array<CaptionEntry, 5> &CaptionEntries() {
     return entries;
 }
 
-} // namespace
-
 void NumberLED::Save(PropertyBag &bag) {
     const auto put = [&](const QString &key, const QVariant &value, const QVariant &byDefault) {
         IgnoreFailure([&] { bag.WriteProperty(key, value, byDefault); });
     };
-    for (const BagEntry &entry : PropertyEntries())
+    for (const NumberLEDPrivate::BagEntry &entry : NumberLEDPrivate::PropertyEntries())
         put(entry.key, entry.read(*this), entry.byDefault);
     const QFont ambient = font();
-    for (qint32 i = 0; i < m_props.FontNum && size_t(i) < m_fonts.size(); ++i)
-        put(QStringLiteral("Font") + QString::number(i), *fontEntry(i), ambient);
-    for (qint32 i = 0; i < m_props.CaptionNum && size_t(i) < m_captions.size(); ++i) {
-        const CaptionPtr caption = captionEntry(i);
+    for (qint32 i = 0; i < d->m_props.FontNum && size_t(i) < d->m_fonts.size(); ++i)
+        put(QStringLiteral("Font") + QString::number(i), *d->fontEntry(i), ambient);
+    for (qint32 i = 0; i < d->m_props.CaptionNum && size_t(i) < d->m_captions.size(); ++i) {
+        const CaptionPtr caption = d->captionEntry(i);
         const QString n = QString::number(i);
-        for (const CaptionEntry &entry : CaptionEntries())
+        for (const NumberLEDPrivate::CaptionEntry &entry : NumberLEDPrivate::CaptionEntries())
             put(entry.key + n, entry.read(*caption), entry.byDefault);
     }
-    for (const BagEntry &entry : PointerEntries())
+    for (const NumberLEDPrivate::BagEntry &entry : NumberLEDPrivate::PointerEntries())
         put(entry.key, entry.read(*this), entry.byDefault);
 }
 
 void NumberLED::Load(PropertyBag &bag) {
     // Each key is its own step: one that fails leaves its field as it was.
     // No guard of the setters applies; stored values are taken as they are.
-    const auto load = [&](const BagEntry &entry) {
+    const auto load = [&](const NumberLEDPrivate::BagEntry &entry) {
         if (entry.load)
             IgnoreFailure([&] { entry.load(*this, bag.ReadProperty(entry.key, entry.byDefault)); });
     };
-    for (const BagEntry &entry : PropertyEntries())
+    for (const NumberLEDPrivate::BagEntry &entry : NumberLEDPrivate::PropertyEntries())
         load(entry);
-    for (const BagEntry &entry : PointerEntries())
+    for (const NumberLEDPrivate::BagEntry &entry : NumberLEDPrivate::PointerEntries())
         load(entry);
     loadFonts(bag);
     loadCaptions(bag);
 
-    IgnoreFailure([&] { m_timClock.setEnabled(m_props.Mode == 0 && m_runMode); });
-    if (m_runMode)
-        IgnoreFailure([&] { m_timFlash.setEnabled(m_props.FlashEnabled); });
+    IgnoreFailure([&] { d->m_timClock.setEnabled(d->m_props.Mode == 0 && d->m_runMode); });
+    if (d->m_runMode)
+        IgnoreFailure([&] { d->m_timFlash.setEnabled(d->m_props.FlashEnabled); });
     Surface_Resize();
 }
 
@@ -208,17 +195,17 @@ void NumberLED::loadFonts(PropertyBag &bag) {
     // No fonts to size: the count is taken, the entries stay as they are.
     if (count <= 0 || count > MaxListSize) {
         if (count <= 0)
-            m_props.FontNum = count;
+            d->m_props.FontNum = count;
         return;
     }
-    m_props.FontNum = count;
-    m_fonts.resize(size_t(count));
+    d->m_props.FontNum = count;
+    d->m_fonts.resize(size_t(count));
     const QFont ambient = font();
     for (qint32 i = 0; i < count; ++i) {
         IgnoreFailure([&] {
             const QVariant stored =
                 bag.ReadProperty(QStringLiteral("Font") + QString::number(i), ambient);
-            m_fonts[size_t(i)] = std::make_shared<QFont>(stored.value<QFont>());
+            d->m_fonts[size_t(i)] = std::make_shared<QFont>(stored.value<QFont>());
         });
     }
 }
@@ -233,14 +220,14 @@ void NumberLED::loadCaptions(PropertyBag &bag) {
     }
     if (count > MaxListSize)
         return;
-    m_props.CaptionNum = count;
+    d->m_props.CaptionNum = count;
     if (count <= 0)
         return;
-    m_captions.resize(size_t(count));
+    d->m_captions.resize(size_t(count));
     for (qint32 i = 0; i < count; ++i) {
-        const CaptionPtr caption = captionEntry(i);
+        const CaptionPtr caption = d->captionEntry(i);
         const QString n = QString::number(i);
-        for (const CaptionEntry &entry : CaptionEntries())
+        for (const NumberLEDPrivate::CaptionEntry &entry : NumberLEDPrivate::CaptionEntries())
             IgnoreFailure(
                 [&] { entry.load(*caption, bag.ReadProperty(entry.key + n, entry.byDefault)); });
     }

@@ -168,6 +168,8 @@ QVariant FromFraction(double value, QMetaType type) {
 
 } // namespace
 
+PropertyBag::~PropertyBag() = default;
+
 QVariant ConvertBagValue(const QVariant &stored, QMetaType type) {
     const QMetaType from = stored.metaType();
     if (from == type)

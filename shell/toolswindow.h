@@ -13,18 +13,16 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace Tarvelink {
 
 class MSComm;
 class Workbench;
 
-// Where the Tools window first opens: right of the main window's frame, else
-// left of it, else as far right as the screen allows; always on the screen.
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen);
-
-// The Tools window: a send line with its history, eight macro buttons, the
-// control lines, the port's state in words and the capture. Non-modal; the
+// The Tools window: a send line with its history, eight macro buttons, how
+// received bytes fall into lines, the control lines, the port's state in
+// words and the capture. Non-modal; the
 // main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
@@ -41,6 +39,10 @@ public:
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
     QComboBox *cmbLineEnd = nullptr;
+    QComboBox *cmbChecksum = nullptr;
+    QLabel *lblSendRefusal = nullptr;
+    QComboBox *cmbLineBreak = nullptr;
+    QSpinBox *spnGap = nullptr; // 0 shows "Auto"
     std::array<QPushButton *, MacroCount> cmdMacro{};
     QGroupBox *fraLines = nullptr;
     QCheckBox *chkDTR = nullptr;
@@ -62,11 +64,18 @@ private:
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
+    QWidget *CreateFraming();
     QWidget *CreateCapture();
 
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
+    void cmbChecksum_Change();
+    void cmbLineBreak_Change();
+    void spnGap_Change();
+    void SendMacro(int index);
+    void ShowRefusal(const QString &refusal);
+    void ShowGap();
     void chkDTR_Click();
     void chkRTS_Click();
     void cmdBreak_Click();

@@ -17,8 +17,7 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
     const bool received = direction == Direction::Received;
     const qsizetype n = bytes.size();
     const qsizetype perLine = qMin<qsizetype>(layout.lineBytes, LogModel::MaxLineBytes);
-    const LineRule rule{received ? layout.rule : LineBreakRule::Block, perLine,
-                        qint64(layout.gapMs) * 1000000};
+    const LineRule rule{received ? layout.rule : LineBreakRule::Block, perLine, layout.gapNs};
     // Sent echoes always follow the Block rule. Any line logged since the
     // last received block, an echo included, ends the received line that was
     // growing: the log's revision tells.

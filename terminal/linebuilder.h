@@ -17,7 +17,7 @@ enum class Direction { Received, Sent };
 struct LineLayout {
     qsizetype lineBytes = 16;
     LineBreakRule rule = LineBreakRule::Block;
-    int gapMs = 20;
+    qint64 gapNs = 20'000'000;
     int logLimitMB = 1024;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
+#include "platform/core/portmap.h"
 #include "platform/core/profile.h"
 #include "platform/core/regularfile.h"
 #include "settingsfile.h"
@@ -95,6 +96,12 @@ void Terminal::SetOptions(const TerminalOptions &options) {
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
+void Terminal::SetGap(int ms, bool automatic) {
+    m_options.GapAuto = automatic;
+    if (!automatic)
+        m_options.GapMs = ms;
+}
+
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
@@ -153,6 +160,7 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     if (m_unloaded)
         return;
     m_portLost = true;
+    m_reopenFailed = false;
     m_transfer.DeviceLost();
     m_notices.PostLoss(description);
 }
@@ -173,9 +181,9 @@ bool Terminal::LogBytes(Direction direction, QByteArrayView bytes, const Arrival
             m_notices.Show(text, QStringLiteral("Warning"), MsgIcon::Error);
         return false;
     }
-    m_lines.Build(
-        direction, bytes, arrival,
-        {m_settings.LineBytes, m_options.LineBreak, m_options.GapMs, m_options.LogLimitMB});
+    m_lines.Build(direction, bytes, arrival,
+                  {m_settings.LineBytes, m_options.LineBreak,
+                   LineGapNs(m_options, m_comm.settings()), m_options.LogLimitMB});
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
     return true;
@@ -276,30 +284,20 @@ void Terminal::SendOnce() {
     }
 }
 
-void Terminal::SendNow(const SendLineBytes &line) {
-    if (m_unloaded)
-        return;
-    if (!line.warning.isEmpty()) {
-        m_notices.Show(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
-        return;
-    }
-    if (!line.error.isEmpty()) {
-        m_notices.Show(line.error, QString(), MsgIcon::None);
-        return;
-    }
-    if (line.bytes.isEmpty())
+void Terminal::SendNow(const QByteArray &bytes) {
+    if (m_unloaded || bytes.isEmpty())
         return;
     try {
-        m_comm.output(line.bytes);
+        m_comm.output(bytes);
     } catch (const Error &error) {
         m_notices.Show(error.description(), QString(), MsgIcon::None);
         return;
     }
     if (m_shell.DataType() != DataTypeAscii) {
-        AddBytesToLog(Direction::Sent, line.bytes);
+        AddBytesToLog(Direction::Sent, bytes);
         return;
     }
-    LogSentText(line.bytes);
+    LogSentText(bytes);
 }
 
 // In Ascii a send is one log line, whatever its length.
@@ -359,6 +357,7 @@ void Terminal::ApplySetting(const SettingValues &values) {
         values.ComSetting.compare(m_settings.BordRate, Qt::CaseInsensitive) != 0) {
         // New values: a failed open stays failed until they change again.
         m_portLost = false;
+        m_reopenFailed = false;
         if (m_comm.portOpen())
             m_comm.setPortOpen(false);
         m_settings.Port = ToInt32(port);
@@ -366,11 +365,25 @@ void Terminal::ApplySetting(const SettingValues &values) {
         m_comm.setCommPort(ToInt16(m_settings.Port));
         m_comm.setSettings(m_settings.BordRate);
         m_comm.setPortOpen(true);
-    } else if (m_portLost && !m_comm.portOpen()) {
-        // The values in use are right; their device went away. Each OK tries
-        // again, so the one after the device is back opens it.
+    } else if (m_portLost && !m_comm.portOpen() && (!m_reopenFailed || DevicePresent())) {
+        // The values in use are right; their device went away. The first OK
+        // tries again and tells a failure once; a later OK with the same
+        // values tries only once the device is back, and otherwise closes the
+        // dialog as an OK with nothing changed does.
+        m_reopenFailed = true;
         m_comm.setPortOpen(true);
         m_portLost = false;
+        m_reopenFailed = false;
+    }
+}
+
+// Only a device path can be seen coming back without opening it.
+bool Terminal::DevicePresent() const {
+    try {
+        const DeviceSpec spec = ParseDeviceSpec(DeviceForPort(m_settings.Port, m_settingsPath));
+        return spec.kind == DeviceSpec::Kind::Path && QFileInfo::exists(spec.path);
+    } catch (const Error &) {
+        return false;
     }
 }
 

@@ -67,8 +67,8 @@ public:
     void SendOnce();
     // A line from another window (the Tools window's send line and macros):
     // sent at once and logged as a tick's send is in the current data type;
-    // its warning, or the port's error, in the boxes a tick would show.
-    void SendNow(const SendLineBytes &line);
+    // the port's error in the box a tick would show.
+    void SendNow(const QByteArray &bytes);
     // Bytes logged as the receive path or a send logs them, now.
     using Direction = Tarvelink::Direction;
     void AddBytesToLog(Direction direction, QByteArrayView bytes);
@@ -101,6 +101,10 @@ public:
     void SetFollow(bool on) { m_options.Follow = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
+    void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
+    void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
+    // A gap of its own in milliseconds, or the Modbus silence (automatic).
+    void SetGap(int ms, bool automatic);
 
     // Windows beyond the original keep their own sections of the settings
     // file; each source is asked for its section when the file is written.
@@ -122,6 +126,7 @@ private:
     void MSComm1_OnComm();
     void MSComm1_DeviceLost(const QString &description);
     void Timer1_Timer();
+    bool DevicePresent() const;
 
     // Bytes into lines by the settings and options; false when it wrote
     // nothing, so the status bar was not refreshed.
@@ -150,6 +155,8 @@ private:
     // The port was closed by its device's loss and not opened since: OK of
     // the Setting dialog opens it again.
     bool m_portLost = false;
+    // OK tried to open the lost device again and could not.
+    bool m_reopenFailed = false;
     bool m_unloaded = false;
 };
 

@@ -1,5 +1,7 @@
 #include "terminaloptions.h"
 
+#include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
 #include "platform/core/profile.h"
 
 #include <array>
@@ -37,6 +39,7 @@ constexpr NameTable<TimeFormat, 3> TimeFormatNames{{
 }};
 
 constexpr int ValueBufferSize = 64;
+constexpr char AutoGap[] = "Auto";
 
 template <typename Enum, std::size_t N>
 Enum ReadName(const ProfileSectionReader &r, const QString &key, const NameTable<Enum, N> &names,
@@ -80,14 +83,28 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
     s.TimeFormat = ReadName(r, QStringLiteral("TimeFormat"), TimeFormatNames, defaults.TimeFormat);
     s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
+    s.GapAuto = r.text(QStringLiteral("GapMs"), ValueBufferSize)
+                    .compare(QLatin1StringView(AutoGap), Qt::CaseInsensitive) == 0;
     s.GapMs = ReadInt(r, QStringLiteral("GapMs"), defaults.GapMs, 1, 60000);
     s.SendMode = ReadName(r, QStringLiteral("SendMode"), SendModeNames, defaults.SendMode);
     s.LineEnd = ReadName(r, QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd);
+    s.Checksum = checksumKindFromName(r.text(QStringLiteral("Checksum"), ValueBufferSize))
+                     .value_or(defaults.Checksum);
     s.Reopen = ReadBool(r, QStringLiteral("Reopen"), defaults.Reopen);
     s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
     s.InBufferLimit =
         ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
     return s;
+}
+
+qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings) {
+    if (options.GapAuto) {
+        try {
+            return SilentIntervalNs(ParseLineSettings(lineSettings));
+        } catch (const Error &) {
+        }
+    }
+    return qint64(options.GapMs) * 1000000;
 }
 
 ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
@@ -97,9 +114,11 @@ ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
                 {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
                 {QStringLiteral("TimeFormat"), NameOf(s.TimeFormat, TimeFormatNames)},
                 {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
-                {QStringLiteral("GapMs"), QString::number(s.GapMs)},
+                {QStringLiteral("GapMs"),
+                 s.GapAuto ? QString::fromLatin1(AutoGap) : QString::number(s.GapMs)},
                 {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
                 {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
+                {QStringLiteral("Checksum"), checksumName(s.Checksum)},
                 {QStringLiteral("Reopen"), Flag(s.Reopen)},
                 {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
                 {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},

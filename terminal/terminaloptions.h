@@ -2,6 +2,7 @@
 
 #include "log/linerule.h"
 #include "log/timestamp.h"
+#include "platform/core/checksum.h"
 #include "platform/serial/mscomm.h"
 #include "settingsfile.h"
 
@@ -20,8 +21,12 @@ struct TerminalOptions {
     Tarvelink::TimeFormat TimeFormat = Tarvelink::TimeFormat::Time;
     LineBreakRule LineBreak = LineBreakRule::Block;
     int GapMs = 20;
+    // GapMs=Auto: the silence that ends a Modbus RTU frame at the port's
+    // line settings instead of GapMs.
+    bool GapAuto = false;
     SendLineMode SendMode = SendLineMode::Text;
     LineEnding LineEnd = LineEnding::CR;
+    ChecksumKind Checksum = ChecksumKind::None;
     bool Reopen = true;
     int LogLimitMB = 1024;
     // Bytes the serial control holds unread before it stops reading.
@@ -30,6 +35,9 @@ struct TerminalOptions {
 
 // Missing, empty or unknown values read as their defaults.
 TerminalOptions ReadTerminalOptions(const QString &path);
+// The silence that ends a line under the Gap rule at the line settings text
+// in use; GapMs when that text does not parse.
+qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings);
 ProfileSection TerminalOptionsSection(const TerminalOptions &settings);
 
 } // namespace Tarvelink

@@ -4,9 +4,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
+#include "sidewindowplace.h"
 #include "terminal.h"
-
-#include <climits>
 
 namespace Tarvelink {
 
@@ -38,14 +37,7 @@ void Workbench::Load() {
     const QString path = m_terminal.settingsPath();
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
-    const ProfileSectionReader window(WindowSectionName, path);
-    const auto key = [&](const QString &name) {
-        return window.number(name, 16, -1, INT_MIN, INT_MAX);
-    };
-    const QRect place(key(QStringLiteral("Left")), key(QStringLiteral("Top")),
-                      key(QStringLiteral("Width")), key(QStringLiteral("Height")));
-    if (place.width() > 0 && place.height() > 0)
-        WindowGeometry = place;
+    WindowGeometry = ReadPlaceKeys(ProfileSectionReader(WindowSectionName, path));
 }
 
 ProfileSection Workbench::WindowSection() const {
@@ -62,17 +54,23 @@ void Workbench::SetMacro(int index, const Macro &macro) {
         m_macros[size_t(index)].name = DefaultMacroName(index);
 }
 
-void Workbench::SendText(const QString &text) {
+QString Workbench::SendText(const QString &text) {
     m_history.add(text);
-    const TerminalOptions &tools = m_terminal.Options();
-    m_terminal.SendNow(ParseSendLine(text, tools.SendMode, tools.LineEnd));
+    return Send(text);
 }
 
-void Workbench::SendMacro(int index) {
+QString Workbench::SendMacro(int index) {
     if (index < 0 || index >= MacroCount || m_macros[size_t(index)].text.isEmpty())
-        return;
+        return QString();
+    return Send(m_macros[size_t(index)].text);
+}
+
+QString Workbench::Send(const QString &text) {
     const TerminalOptions &tools = m_terminal.Options();
-    m_terminal.SendNow(ParseSendLine(m_macros[size_t(index)].text, tools.SendMode, tools.LineEnd));
+    const SendLineBytes line = ParseSendLine(text, tools.SendMode, tools.LineEnd, tools.Checksum);
+    if (line.refusal.isEmpty())
+        m_terminal.SendNow(line.bytes);
+    return line.refusal;
 }
 
 void Workbench::StartCapture(const QString &path) {

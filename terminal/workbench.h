@@ -34,12 +34,13 @@ public:
     const MacroSet &Macros() const { return m_macros; }
     void SetMacro(int index, const Macro &macro);
 
-    // The send line: kept in the history, parsed by [Tools] SendMode and
-    // LineEnd, sent once.
-    void SendText(const QString &text);
+    // The send line: kept in the history, parsed by [Tools] SendMode,
+    // LineEnd and Checksum, sent once. Returns why a Hex line sent nothing,
+    // naming the token, or an empty text.
+    QString SendText(const QString &text);
     // A macro goes as the send line would send its text; an empty one sends
     // nothing.
-    void SendMacro(int index);
+    QString SendMacro(int index);
 
     // Every received byte as it came to path, the log's lines with their
     // times to path + ".log", both appended to. A failure shows one box.
@@ -60,6 +61,7 @@ signals:
     void PortChanged();
 
 private:
+    QString Send(const QString &text);
     void Terminal_BlockReceived(const QByteArray &block);
     void Log_RowsInserted(int first, int last);
     void Writer_Failed(const QString &description);

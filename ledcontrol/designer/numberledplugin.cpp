@@ -26,7 +26,7 @@ QString NumberLEDPlugin::whatsThis() const {
 }
 
 QString NumberLEDPlugin::includeFile() const {
-    return QStringLiteral("numberled.h");
+    return QStringLiteral("tarvelink/numberled.h");
 }
 
 QIcon NumberLEDPlugin::icon() const {

@@ -60,4 +60,15 @@ LineSettings ParseLineSettings(const QString &text) {
     return settings;
 }
 
+qint64 SilentIntervalNs(const LineSettings &settings) {
+    const int halfBits =
+        2 * (1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1)) + settings.stopBitsTimesTwo;
+    // 3.5 characters of halfBits / 2 bits each, in nanoseconds, rounded up.
+    const qint64 scaled = qint64(halfBits) * 1'750'000'000LL;
+    qint64 ns = (scaled + settings.baudRate - 1) / settings.baudRate;
+    if (settings.baudRate > 19200)
+        ns = qMax<qint64>(ns, 1'750'000);
+    return ns;
+}
+
 } // namespace Tarvelink

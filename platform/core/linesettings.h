@@ -19,4 +19,8 @@ struct LineSettings {
 // stop bits 1, 1.5 or 2.
 LineSettings ParseLineSettings(const QString &text);
 
+// The silence that ends a Modbus RTU frame: 3.5 character times (start bit,
+// data bits, parity bit, stop bits), at least 1.75 ms above 19200 baud.
+qint64 SilentIntervalNs(const LineSettings &settings);
+
 } // namespace Tarvelink

@@ -16,6 +16,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcRecord)
 Q_DECLARE_LOGGING_CATEGORY(lcDevice)
 // The Telnet option and serial-port-control negotiation with a remote port.
 Q_DECLARE_LOGGING_CATEGORY(lcRfc2217)
+// The Readout window: channels set up, exports and recordings.
+Q_DECLARE_LOGGING_CATEGORY(lcReadout)
 // The help window: pages shown and links followed.
 Q_DECLARE_LOGGING_CATEGORY(lcHelp)
 

@@ -4,6 +4,7 @@
 #include "filereplace.h"
 #include "regularfile.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -94,6 +95,12 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const Document &d
     return std::nullopt;
 }
 
+// The value is handed over as a C string: it ends at a NUL.
+QString ValueText(QStringView afterEquals) {
+    const qsizetype nul = afterEquals.indexOf(QChar(0));
+    return TrimBlanks(nul < 0 ? afterEquals : afterEquals.left(nul));
+}
+
 std::optional<std::size_t> FindKey(const Document &doc, std::size_t begin, std::size_t end,
                                    const QString &key) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -119,8 +126,74 @@ std::optional<QString> ReadFile(const QString &path) {
     return DecodeAnsi(bytes);
 }
 
+// A line break inside a value would end its line early and let the rest
+// read as lines of their own, a section or a key a device chose; a NUL
+// would end the value when it is read.
+QString OneLine(const QString &text) {
+    QString line = text;
+    line.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); });
+    return line;
+}
+
+QString FoldedName(QStringView name) {
+    return TrimBlanks(name).toCaseFolded();
+}
+
+// Every key of the section in one walk over its lines: a key it holds is
+// replaced where it stands (the first of two alike), the others follow its
+// last non-blank line in the order given, and a missing section is added at
+// the end.
+void SetKeys(Document &doc, const ProfileSection &section) {
+    const QString name = OneLine(section.name);
+    std::vector<Line> added;
+    QHash<QString, std::size_t> addedAt;
+    const auto range = FindSection(doc, name);
+    QHash<QString, std::size_t> present;
+    if (range) {
+        for (std::size_t i = range->second; i-- > range->first;) {
+            const QString &text = doc.lines[i].text;
+            const qsizetype eq = text.indexOf(u'=');
+            if (eq >= 0 && !IsComment(text))
+                present.insert(FoldedName(QStringView(text).left(eq)), i);
+        }
+    }
+    for (const auto &[key, value] : section.keys) {
+        const QString entry = OneLine(key) + u'=' + OneLine(value);
+        const QString folded = FoldedName(OneLine(key));
+        if (const auto at = present.constFind(folded); at != present.cend()) {
+            doc.lines[*at].text = entry;
+        } else if (const auto at = addedAt.constFind(folded); at != addedAt.cend()) {
+            added[*at].text = entry;
+        } else {
+            addedAt.insert(folded, added.size());
+            added.push_back({entry, doc.newline});
+        }
+    }
+    if (added.empty())
+        return;
+    if (!range) {
+        if (!doc.lines.empty() && doc.lines.back().ending.isEmpty())
+            doc.lines.back().ending = doc.newline;
+        doc.lines.push_back({u'[' + name + u']', doc.newline});
+        doc.lines.insert(doc.lines.end(), added.begin(), added.end());
+        return;
+    }
+    // After the section's last non-blank line, so a blank line that
+    // separates it from the next section stays where it is.
+    std::size_t at = range->second;
+    while (at > range->first && TrimBlanks(doc.lines[at - 1].text).isEmpty())
+        --at;
+    if (doc.lines[at - 1].ending.isEmpty())
+        doc.lines[at - 1].ending = doc.newline;
+    doc.lines.insert(doc.lines.begin() + qsizetype(at), added.begin(), added.end());
+}
+
 QString Join(const Document &doc) {
+    qsizetype size = 0;
+    for (const Line &line : doc.lines)
+        size += line.text.size() + line.ending.size();
     QString content;
+    content.reserve(size);
     for (const Line &line : doc.lines)
         content += line.text + line.ending;
     return content;
@@ -136,11 +209,8 @@ QString ProfileStringIn(const QString &content, const QString &section, const QS
     const Document doc = Split(content);
     if (const auto range = FindSection(doc, section)) {
         if (const auto line = FindKey(doc, range->first, range->second, key)) {
-            QStringView text = doc.lines[*line].text;
-            text = text.sliced(text.indexOf(u'=') + 1);
-            // The value is handed over as a C string: it ends at a NUL.
-            const qsizetype nul = text.indexOf(QChar(0));
-            value = TrimBlanks(nul < 0 ? text : text.left(nul));
+            const QString &text = doc.lines[*line].text;
+            value = ValueText(QStringView(text).sliced(text.indexOf(u'=') + 1));
         }
     }
     return value.left(bufferSize - 1);
@@ -148,27 +218,13 @@ QString ProfileStringIn(const QString &content, const QString &section, const QS
 
 QString WithProfileString(const QString &content, const QString &section, const QString &key,
                           const QString &value) {
+    return WithProfileSections(content, {{section, {{key, value}}}});
+}
+
+QString WithProfileSections(const QString &content, const std::vector<ProfileSection> &sections) {
     Document doc = Split(content);
-    const Line entry{key + u'=' + value, doc.newline};
-    if (const auto range = FindSection(doc, section)) {
-        if (const auto line = FindKey(doc, range->first, range->second, key)) {
-            doc.lines[*line].text = entry.text;
-        } else {
-            // After the section's last non-blank line, so a blank line that
-            // separates it from the next section stays where it is.
-            std::size_t at = range->second;
-            while (at > range->first && TrimBlanks(doc.lines[at - 1].text).isEmpty())
-                --at;
-            if (doc.lines[at - 1].ending.isEmpty())
-                doc.lines[at - 1].ending = doc.newline;
-            doc.lines.insert(doc.lines.begin() + qsizetype(at), entry);
-        }
-    } else {
-        if (!doc.lines.empty() && doc.lines.back().ending.isEmpty())
-            doc.lines.back().ending = doc.newline;
-        doc.lines.push_back({u'[' + section + u']', doc.newline});
-        doc.lines.push_back(entry);
-    }
+    for (const ProfileSection &section : sections)
+        SetKeys(doc, section);
     return Join(doc);
 }
 
@@ -178,11 +234,25 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
     return ProfileStringIn(content ? *content : QString(), section, key, defaultValue, bufferSize);
 }
 
-ProfileSectionReader::ProfileSectionReader(const QString &section, const QString &path)
-    : m_section(section), m_content(ReadFile(path).value_or(QString())) {}
+ProfileSectionReader::ProfileSectionReader(const QString &section, const QString &path) {
+    const Document doc = Split(ReadFile(path).value_or(QString()));
+    const auto range = FindSection(doc, section);
+    if (!range)
+        return;
+    // From the last line up, so that the first of two keys alike is kept.
+    for (std::size_t i = range->second; i-- > range->first;) {
+        const QString &text = doc.lines[i].text;
+        const qsizetype eq = text.indexOf(u'=');
+        if (eq >= 0 && !IsComment(text))
+            m_values.insert(FoldedName(QStringView(text).left(eq)), text.sliced(eq + 1));
+    }
+}
 
 QString ProfileSectionReader::text(const QString &key, int bufferSize) const {
-    return ProfileStringIn(m_content, m_section, key, QString(), bufferSize);
+    if (bufferSize <= 0)
+        return QString();
+    const auto value = m_values.constFind(FoldedName(key));
+    return value == m_values.cend() ? QString() : ValueText(*value).left(bufferSize - 1);
 }
 
 int ProfileSectionReader::number(const QString &key, int bufferSize, int fallback, int low,

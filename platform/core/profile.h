@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <utility>
+#include <vector>
 
 namespace Tarvelink {
 
@@ -27,7 +30,14 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &path);
 
-// One section of a settings file, read from disk once for all its keys.
+// One section's keys for a write of several sections at once.
+struct ProfileSection {
+    QString name;
+    std::vector<std::pair<QString, QString>> keys;
+};
+
+// One section of a settings file, read from disk and taken apart once for
+// all its keys.
 class ProfileSectionReader {
 public:
     ProfileSectionReader(const QString &section, const QString &path);
@@ -37,14 +47,18 @@ public:
     int number(const QString &key, int bufferSize, int fallback, int low, int high) const;
 
 private:
-    QString m_section;
-    QString m_content;
+    // The text after "=" of each key, by its name in folded case.
+    QHash<QString, QString> m_values;
 };
 
-// The same two on a file's decoded content.
+// The same on a file's decoded content.
 QString ProfileStringIn(const QString &content, const QString &section, const QString &key,
                         const QString &defaultValue, int bufferSize);
 QString WithProfileString(const QString &content, const QString &section, const QString &key,
                           const QString &value);
+// Every key of every section in one pass over the content, as one
+// WithProfileString after another would leave it. A CR, LF or NUL in a name
+// or value is left out: the value stays on its line and reads back whole.
+QString WithProfileSections(const QString &content, const std::vector<ProfileSection> &sections);
 
 } // namespace Tarvelink

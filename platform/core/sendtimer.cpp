@@ -7,12 +7,13 @@ namespace Tarvelink {
 namespace {
 
 constexpr int MaxInterval = 65535;
-// Below this the coarse timer's 5 % slack would be felt as jitter.
-constexpr int PreciseBelowMs = 100;
 
 } // namespace
 
+// A coarse timer may fire 5 % early, which a device that counts on the pace
+// sees at any interval: 950 ms gaps at 1000 ms.
 SendTimer::SendTimer(QObject *parent) : QObject(parent) {
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SendTimer::Timer);
 }
 
@@ -33,7 +34,6 @@ void SendTimer::apply() {
         m_timer.stop();
         return;
     }
-    m_timer.setTimerType(m_interval < PreciseBelowMs ? Qt::PreciseTimer : Qt::CoarseTimer);
     m_timer.start(m_interval);
 }
 

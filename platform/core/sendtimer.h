@@ -16,6 +16,7 @@ public:
     int interval() const { return m_interval; }
     void setEnabled(bool enabled);
     bool enabled() const { return m_enabled; }
+    Qt::TimerType timerType() const { return m_timer.timerType(); }
 
 signals:
     void Timer();

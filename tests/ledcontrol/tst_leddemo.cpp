@@ -207,7 +207,7 @@ private slots:
 
         NumberLED led;
         FirstResize(led);
-        const QImage expected = led.surface().image().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = Surface(led).image().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), expected);
     }
 

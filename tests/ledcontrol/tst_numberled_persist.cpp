@@ -218,8 +218,8 @@ private slots:
         NumberLED loaded;
         loaded.Load(bag);
         QCOMPARE(Snapshot(loaded), Snapshot(*led));
-        QCOMPARE(loaded.DigitCells().size(), size_t(9));
-        QCOMPARE(loaded.DigitCells()[1].Left, 38);
+        QCOMPARE(Cells(loaded).size(), size_t(9));
+        QCOMPARE(Cells(loaded)[1].Left, 38);
     }
 
     void numberModeSavesTheTextShown() {
@@ -247,17 +247,17 @@ private slots:
         led.Load(bag);
         QCOMPARE(led.clockRunning(), runMode);
         QCOMPARE(led.flashRunning(), runMode);
-        QCOMPARE(led.DigitCells().size(), size_t(6));
+        QCOMPARE(Cells(led).size(), size_t(6));
     }
 
     void loadedInnerStyle3IsKeptAndLeftOut() {
         MemoryBag bag;
         bag.WriteProperty("InLineStyle", 3, 2);
         NumberLED led;
-        led.surface().setRecording(true);
+        Surface(led).setRecording(true);
         led.Load(bag);
         QCOMPARE(led.InLineStyle(), 3);
-        const auto &ops = led.surface().ops();
+        const auto &ops = Surface(led).ops();
         const auto frame = FramePolygons(320, 69, 2, 1, 3, 3, 1, {});
         QCOMPARE(frame.size(), size_t(4));
         QVERIFY(ops.size() > frame.size());
@@ -265,7 +265,7 @@ private slots:
             const auto &op = ops[ops.size() - frame.size() + i];
             QCOMPARE(op.points, QVector<QPoint>(frame[i].points.begin(), frame[i].points.end()));
         }
-        QVERIFY(led.surface().penVisible());
+        QVERIFY(Surface(led).penVisible());
     }
 
     void handWrittenIniLoadsAsExpected() {
@@ -410,11 +410,11 @@ private slots:
         bag.WriteProperty("LedSize", 20, 60);
         NumberLED led;
         FirstResize(led);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.Load(bag);
-        QCOMPARE(led.surface().refreshCount(), refreshes);
-        QCOMPARE(led.DigitCells().size(), size_t(7));
-        QCOMPARE(led.DigitCells()[0].Height, 60);
+        QCOMPARE(Surface(led).refreshCount(), refreshes);
+        QCOMPARE(Cells(led).size(), size_t(7));
+        QCOMPARE(Cells(led)[0].Height, 60);
     }
 
     void wrongTypesInAMemoryBagAreSkipped() {

@@ -1,7 +1,7 @@
 #include "formrig.h"
 #include "log/logsearch.h"
-#include "readout/frmreadout.h"
 #include "readout/readouthost.h"
+#include "readout/readoutwindow.h"
 #include "shell/findbox.h"
 #include "shell/logmenu.h"
 #include "shell/logview.h"
@@ -491,7 +491,7 @@ void TestLogMenu::toolsAndReadoutOpenTheirWindows() {
     QVERIFY(s.f().toolsWindow() && s.f().toolsWindow()->isVisible());
     QVERIFY(s.f().readout().window() && s.f().readout().window()->isVisible());
     QCOMPARE(s.f().findChildren<ToolsWindow *>().size(), 1);
-    QCOMPARE(s.f().findChildren<frmReadout *>().size(), 1);
+    QCOMPARE(s.f().findChildren<ReadoutWindow *>().size(), 1);
 }
 
 QTEST_MAIN(TestLogMenu)

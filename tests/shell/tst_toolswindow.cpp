@@ -1,5 +1,6 @@
 #include "formrig.h"
 #include "log/logmodel.h"
+#include "platform/core/profile.h"
 #include "shell/clientarea.h"
 #include "shell/logview.h"
 #include "shell/macrodialog.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Tarvelink;
@@ -50,10 +52,10 @@ class TestToolsWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void placedBesideTheMainWindow_data();
-    void placedBesideTheMainWindow();
     void opensOnceWithFocusOnTheSendLine();
     void sendLineAndHistory();
+    void refusedHexLineStaysWithItsToken();
+    void framingAndCheckAppliedAtOnceAndKept();
     void macroEditedAndPressed();
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
@@ -64,24 +66,6 @@ private slots:
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
 };
-
-void TestToolsWindow::placedBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("place");
-    const QRect screen(0, 0, 1280, 1024); // the Tools window's frame is 440 x 480
-    QTest::newRow("room on the right") << QRect(100, 100, 530, 400) << QPoint(638, 100);
-    QTest::newRow("room on the left only") << QRect(700, 100, 530, 400) << QPoint(252, 100);
-    QTest::newRow("no room either side") << QRect(300, 100, 700, 400) << QPoint(840, 100);
-    QTest::newRow("kept above the bottom") << QRect(100, 800, 530, 200) << QPoint(638, 544);
-    QTest::newRow("main window partly off the top left")
-        << QRect(-50, -40, 530, 400) << QPoint(488, 0);
-}
-
-void TestToolsWindow::placedBesideTheMainWindow() {
-    QFETCH(QRect, main);
-    QFETCH(QPoint, place);
-    QCOMPARE(ToolsWindowPlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
-}
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
     LoadedForm rig;
@@ -127,6 +111,66 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
     QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
+}
+
+// The line stays to be mended, the window names the token, nothing is sent
+// and no box opens; the next good line clears both.
+void TestToolsWindow::refusedHexLineStaysWithItsToken() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    tools->cmbSendMode->setCurrentIndex(1);
+    QTest::keyClicks(tools->txtSend, "01 GG 03");
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("01 GG 03"));
+    QVERIFY(tools->lblSendRefusal->isVisible());
+    QVERIFY2(tools->lblSendRefusal->text().contains(QStringLiteral("\"GG\"")),
+             qPrintable(tools->lblSendRefusal->text()));
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.f().terminal().Log().count(), 0);
+    tools->txtSend->setText(QStringLiteral("0x01 0103"));
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QVERIFY(tools->txtSend->text().isEmpty());
+    QVERIFY(!tools->lblSendRefusal->isVisible());
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.logLines().first(), QByteArray("Sending: 01 01 03"));
+}
+
+// The choices reach the terminal as they are made, go into [Tools] at
+// shut-down and show again at the next start.
+void TestToolsWindow::framingAndCheckAppliedAtOnceAndKept() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const TerminalOptions &options = rig.f().terminal().Options();
+    QVERIFY(!tools->spnGap->isEnabled());
+    tools->cmbLineBreak->setCurrentIndex(2);
+    QCOMPARE(options.LineBreak, LineBreakRule::Gap);
+    QVERIFY(tools->spnGap->isEnabled());
+    tools->spnGap->setValue(7);
+    QCOMPARE(options.GapMs, 7);
+    QVERIFY(!options.GapAuto);
+    tools->spnGap->setValue(0);
+    QCOMPARE(tools->spnGap->text(), QStringLiteral("Auto"));
+    QVERIFY(options.GapAuto);
+    QVERIFY2(tools->spnGap->toolTip().contains(QStringLiteral("3.65 ms")),
+             qPrintable(tools->spnGap->toolTip()));
+    tools->cmbChecksum->setCurrentText(QStringLiteral("ModbusCRC16"));
+    QCOMPARE(options.Checksum, ChecksumKind::ModbusCRC16);
+    rig.f().Form_Unload();
+    const QString kept = ProfileSectionReader(QStringLiteral("Tools"), rig.settingsPath)
+                             .text(QStringLiteral("GapMs"), 16);
+    QCOMPARE(kept, QStringLiteral("Auto"));
+    rig.form.reset();
+
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    ToolsWindow *shown = again.toolsWindow();
+    QCOMPARE(shown->cmbLineBreak->currentText(), QStringLiteral("Gap"));
+    QCOMPARE(shown->spnGap->value(), 0);
+    QCOMPARE(shown->cmbChecksum->currentText(), QStringLiteral("ModbusCRC16"));
+    again.Form_Unload();
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
@@ -205,8 +249,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 470) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 470) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 520, 600) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 600) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {

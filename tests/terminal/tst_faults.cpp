@@ -4,6 +4,7 @@
 #include "tests/support/logtext.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/memoryuse.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <time.h>
 
 using namespace Tarvelink;
@@ -34,40 +34,6 @@ double ProcessCpuSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// A small tmpfs over an empty folder for the life of the object, so a test
-// can fill it or turn it read-only; even root cannot write past either.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString &folder) : m_folder(folder.toLocal8Bit()) {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly() {
-        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       "size=64k") == 0;
-    }
-    // Writes a filler file until the device refuses more.
-    void fill() {
-        QFile filler(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler"));
-        filler.open(QIODevice::WriteOnly);
-        const QByteArray chunk(512, 'f');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {
-        }
-    }
-    void empty() { QFile::remove(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler")); }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 QString Folder(const QString &path) {
     return QFileInfo(path).absolutePath();

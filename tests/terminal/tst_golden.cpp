@@ -72,7 +72,7 @@ bool Play(TerminalRig &rig, const QByteArray &traffic, QString &failure) {
         } else if (command == QStringLiteral("rx")) {
             terminal.AddBytesToLog(Direction::Received, HexBytes(words));
         } else if (command == QStringLiteral("tx")) {
-            terminal.SendNow(SendLineBytes{HexBytes(words), {}, {}});
+            terminal.SendNow(HexBytes(words));
         } else if (command == QStringLiteral("clear")) {
             terminal.mnuClear_Click();
         } else if (command == QStringLiteral("timestamps")) {

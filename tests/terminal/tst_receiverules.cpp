@@ -1,9 +1,11 @@
 #include "terminalrig.h"
 #include "tests/support/memoryuse.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -46,6 +48,7 @@ class TestReceiveRules : public QObject {
     Q_OBJECT
 private slots:
     void gapRuleSeparatesFramesBySilence();
+    void autoGapSeparatesModbusFrames();
     void newlineRuleJoinsReadsIntoTextLines();
     void recordCarriesTimestamps();
     void floodStaysWithinTheLogBound();
@@ -75,6 +78,46 @@ void TestReceiveRules::gapRuleSeparatesFramesBySilence() {
         QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=20\n"))));
         std::thread writer([&] { Play(rig, script); });
         QTRY_COMPARE(HexBytes(rig.logLines()), HexBytes(expected));
+        writer.join();
+        seen = rig.logLines();
+    }
+    QCOMPARE(seen, expected);
+}
+
+// Modbus RTU at 9600 8N1: a byte every millisecond inside a frame, 15 ms
+// between frames. GapMs=Auto ends a line after 3.6 ms of silence, where the
+// 20 ms of the default gap would join the frames.
+void TestReceiveRules::autoGapSeparatesModbusFrames() {
+    const QList<QByteArray> frames{QByteArray::fromHex("010300000002c40b"),
+                                   QByteArray::fromHex("0103040001000aabcd"),
+                                   QByteArray::fromHex("110600010003")};
+    Script script;
+    Lines expected;
+    for (const QByteArray &frame : frames) {
+        for (qsizetype i = 0; i < frame.size(); ++i) {
+            script.pieces.append(frame.mid(i, 1));
+            script.pausesMs.append(i + 1 < frame.size() ? 1 : 15);
+        }
+        expected.append("Received: " + frame.toHex(' ').toUpper());
+    }
+    Lines seen;
+    for (int attempt = 0; attempt < 5 && seen != expected; ++attempt) {
+        TerminalRig rig;
+        QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=Auto\n"))));
+        QVERIFY(rig.terminal->Options().GapAuto);
+        // The loop wakes as each byte comes; a test wait would look only
+        // every 10 ms and join or cut the frames itself.
+        QEventLoop loop;
+        qsizetype received = 0;
+        QObject::connect(rig.terminal.get(), &Terminal::BlockReceived, &loop,
+                         [&](const QByteArray &block) {
+                             received += block.size();
+                             if (received >= HexBytes(expected))
+                                 loop.quit();
+                         });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        std::thread writer([&] { Play(rig, script); });
+        loop.exec();
         writer.join();
         seen = rig.logLines();
     }

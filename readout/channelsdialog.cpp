@@ -1,4 +1,4 @@
-#include "frmchannels.h"
+#include "channelsdialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -46,7 +46,7 @@ void FillColors(QComboBox &list) {
 
 } // namespace
 
-frmChannels::frmChannels(ChannelList channels, QWidget *parent)
+ChannelsDialog::ChannelsDialog(ChannelList channels, QWidget *parent)
     : QDialog(parent), m_channels(std::move(channels)) {
     setWindowTitle(QStringLiteral("Readout Channels"));
     CreateControls();
@@ -57,26 +57,28 @@ frmChannels::frmChannels(ChannelList channels, QWidget *parent)
     ShowChannel();
 }
 
-void frmChannels::CreateControls() {
+void ChannelsDialog::CreateControls() {
     lstChannels = new QListWidget;
     cmdAdd = new QPushButton(QStringLiteral("&Add"));
     cmdRemove = new QPushButton(QStringLiteral("&Remove"));
     txtName = new QLineEdit;
     txtUnit = new QLineEdit;
+    txtPrefix = new QLineEdit;
+    txtPrefix->setPlaceholderText(QStringLiteral("every line"));
     cmbTakeBy = new QComboBox;
     cmbTakeBy->addItems({QStringLiteral("Field"), QStringLiteral("Key")});
-    txtField = new QSpinBox;
-    txtField->setRange(1, 1000);
+    spnField = new QSpinBox;
+    spnField->setRange(1, 1000);
     txtKey = new QLineEdit;
     cmbSeparator = new QComboBox;
     cmbSeparator->addItems({QStringLiteral("Comma"), QStringLiteral("Semicolon"),
                             QStringLiteral("Tab"), QStringLiteral("Spaces")});
     txtScale = new QLineEdit;
     txtOffset = new QLineEdit;
-    txtDecimals = new QSpinBox;
-    txtDecimals->setRange(0, 9);
-    txtDigits = new QSpinBox;
-    txtDigits->setRange(1, 20);
+    spnDecimals = new QSpinBox;
+    spnDecimals->setRange(0, 9);
+    spnDigits = new QSpinBox;
+    spnDigits->setRange(1, 20);
     txtLow = new QLineEdit;
     txtHigh = new QLineEdit;
     txtLow->setPlaceholderText(QStringLiteral("none"));
@@ -90,14 +92,15 @@ void frmChannels::CreateControls() {
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), txtName);
     form->addRow(QStringLiteral("Unit"), txtUnit);
+    form->addRow(QStringLiteral("Lines beginning with"), txtPrefix);
     form->addRow(QStringLiteral("Take by"), cmbTakeBy);
-    form->addRow(QStringLiteral("Field (from 1)"), txtField);
+    form->addRow(QStringLiteral("Field (from 1)"), spnField);
     form->addRow(QStringLiteral("Separator"), cmbSeparator);
     form->addRow(QStringLiteral("Key"), txtKey);
     form->addRow(QStringLiteral("Scale"), txtScale);
     form->addRow(QStringLiteral("Offset"), txtOffset);
-    form->addRow(QStringLiteral("Decimals"), txtDecimals);
-    form->addRow(QStringLiteral("Digits"), txtDigits);
+    form->addRow(QStringLiteral("Decimals"), spnDecimals);
+    form->addRow(QStringLiteral("Digits"), spnDigits);
     form->addRow(QStringLiteral("Low limit"), txtLow);
     form->addRow(QStringLiteral("High limit"), txtHigh);
     form->addRow(QStringLiteral("Lit segments"), cmbOnColor);
@@ -116,28 +119,30 @@ void frmChannels::CreateControls() {
     all->addLayout(columns);
     all->addWidget(buttons);
 
-    connect(cmdAdd, &QPushButton::clicked, this, &frmChannels::cmdAdd_Click);
-    connect(cmdRemove, &QPushButton::clicked, this, &frmChannels::cmdRemove_Click);
-    connect(lstChannels, &QListWidget::currentRowChanged, this, &frmChannels::lstChannels_Change);
+    connect(cmdAdd, &QPushButton::clicked, this, &ChannelsDialog::cmdAdd_Click);
+    connect(cmdRemove, &QPushButton::clicked, this, &ChannelsDialog::cmdRemove_Click);
+    connect(lstChannels, &QListWidget::currentRowChanged, this,
+            &ChannelsDialog::lstChannels_Change);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         StoreChannel();
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    for (QLineEdit *edit : {txtName, txtUnit, txtKey, txtScale, txtOffset, txtLow, txtHigh})
-        connect(edit, &QLineEdit::textEdited, this, &frmChannels::StoreChannel);
-    for (QSpinBox *spin : {txtField, txtDecimals, txtDigits})
-        connect(spin, &QSpinBox::valueChanged, this, &frmChannels::StoreChannel);
+    for (QLineEdit *edit :
+         {txtName, txtUnit, txtPrefix, txtKey, txtScale, txtOffset, txtLow, txtHigh})
+        connect(edit, &QLineEdit::textEdited, this, &ChannelsDialog::StoreChannel);
+    for (QSpinBox *spin : {spnField, spnDecimals, spnDigits})
+        connect(spin, &QSpinBox::valueChanged, this, &ChannelsDialog::StoreChannel);
     for (QComboBox *combo : {cmbTakeBy, cmbSeparator, cmbOnColor, cmbOffColor})
-        connect(combo, &QComboBox::currentIndexChanged, this, &frmChannels::StoreChannel);
+        connect(combo, &QComboBox::currentIndexChanged, this, &ChannelsDialog::StoreChannel);
 }
 
-QString frmChannels::ListText(const ChannelSpec &channel) const {
+QString ChannelsDialog::ListText(const ChannelSpec &channel) const {
     return channel.Name.isEmpty() ? QStringLiteral("(no name)") : channel.Name;
 }
 
 // A colour from the settings file that the list does not name is added to it.
-void frmChannels::ShowColor(QComboBox &list, const std::optional<WinColor> &color) {
+void ChannelsDialog::ShowColor(QComboBox &list, const std::optional<WinColor> &color) {
     if (!color) {
         list.setCurrentIndex(0);
         return;
@@ -150,12 +155,12 @@ void frmChannels::ShowColor(QComboBox &list, const std::optional<WinColor> &colo
     list.setCurrentIndex(index);
 }
 
-std::optional<WinColor> frmChannels::ChosenColor(const QComboBox &list) {
+std::optional<WinColor> ChannelsDialog::ChosenColor(const QComboBox &list) {
     const QVariant data = list.currentData();
     return data.isValid() ? std::optional<WinColor>(data.toUInt()) : std::nullopt;
 }
 
-void frmChannels::cmdAdd_Click() {
+void ChannelsDialog::cmdAdd_Click() {
     StoreChannel();
     ChannelSpec channel;
     channel.Name = QStringLiteral("Channel %1").arg(m_channels.size() + 1);
@@ -167,7 +172,7 @@ void frmChannels::cmdAdd_Click() {
     lstChannels->setCurrentRow(int(m_channels.size()) - 1);
 }
 
-void frmChannels::cmdRemove_Click() {
+void ChannelsDialog::cmdRemove_Click() {
     const int row = lstChannels->currentRow();
     if (row < 0 || row >= int(m_channels.size()))
         return;
@@ -177,17 +182,18 @@ void frmChannels::cmdRemove_Click() {
     lstChannels_Change();
 }
 
-void frmChannels::lstChannels_Change() {
+void ChannelsDialog::lstChannels_Change() {
     m_current = lstChannels->currentRow();
     ShowChannel();
 }
 
-void frmChannels::ShowChannel() {
+void ChannelsDialog::ShowChannel() {
     m_current = lstChannels->currentRow();
     const bool any = m_current >= 0 && m_current < int(m_channels.size());
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             txtName, txtUnit, cmbTakeBy, txtField, txtKey, cmbSeparator, txtScale, txtOffset,
-             txtDecimals, txtDigits, txtLow, txtHigh, cmbOnColor, cmbOffColor, cmdRemove})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{txtName, txtUnit, txtPrefix, cmbTakeBy, spnField, txtKey,
+                                          cmbSeparator, txtScale, txtOffset, spnDecimals, spnDigits,
+                                          txtLow, txtHigh, cmbOnColor, cmbOffColor, cmdRemove})
         w->setEnabled(any);
     if (!any)
         return;
@@ -195,46 +201,49 @@ void frmChannels::ShowChannel() {
     const ChannelSpec &c = m_channels[m_current];
     txtName->setText(c.Name);
     txtUnit->setText(c.Unit);
+    txtPrefix->setText(c.Prefix);
     cmbTakeBy->setCurrentIndex(c.Key.isEmpty() ? 0 : 1);
-    txtField->setValue(c.Field);
+    spnField->setValue(c.Field);
     txtKey->setText(c.Key);
     cmbSeparator->setCurrentIndex(int(c.Separator));
     txtScale->setText(QString::number(c.Scale));
     txtOffset->setText(QString::number(c.Offset));
-    txtDecimals->setValue(c.Decimals);
-    txtDigits->setValue(c.Digits);
+    spnDecimals->setValue(c.Decimals);
+    spnDigits->setValue(c.Digits);
     txtLow->setText(LimitText(c.Low));
     txtHigh->setText(LimitText(c.High));
     ShowColor(*cmbOnColor, c.OnColor);
     ShowColor(*cmbOffColor, c.OffColor);
     txtKey->setEnabled(!c.Key.isEmpty());
-    txtField->setEnabled(c.Key.isEmpty());
+    spnField->setEnabled(c.Key.isEmpty());
     cmbSeparator->setEnabled(c.Key.isEmpty());
     m_showing = false;
 }
 
 // Every edit goes into the channel at once; text that reads as no number
 // leaves scale and offset as they were.
-void frmChannels::StoreChannel() {
+void ChannelsDialog::StoreChannel() {
     if (m_showing || m_current < 0 || m_current >= int(m_channels.size()))
         return;
     ChannelSpec &c = m_channels[m_current];
     c.Name = txtName->text().trimmed();
     c.Unit = txtUnit->text().trimmed();
+    // Blanks may belong to a prefix ("T: ").
+    c.Prefix = txtPrefix->text();
     const bool byKey = cmbTakeBy->currentIndex() == 1;
     c.Key = byKey ? txtKey->text().trimmed() : QString();
     txtKey->setEnabled(byKey);
-    txtField->setEnabled(!byKey);
+    spnField->setEnabled(!byKey);
     cmbSeparator->setEnabled(!byKey);
-    c.Field = txtField->value();
+    c.Field = spnField->value();
     c.Separator = FieldSeparator(cmbSeparator->currentIndex());
     bool ok = false;
     if (const double scale = txtScale->text().toDouble(&ok); ok && std::isfinite(scale))
         c.Scale = scale;
     if (const double offset = txtOffset->text().toDouble(&ok); ok && std::isfinite(offset))
         c.Offset = offset;
-    c.Decimals = txtDecimals->value();
-    c.Digits = txtDigits->value();
+    c.Decimals = spnDecimals->value();
+    c.Digits = spnDigits->value();
     c.Low = ReadLimit(txtLow);
     c.High = ReadLimit(txtHigh);
     c.OnColor = ChosenColor(*cmbOnColor);

@@ -16,10 +16,10 @@ namespace Tarvelink {
 // Edits the Readout window's channels: a list to add to and remove from,
 // and the fields of the channel chosen in it. channels() is the result when
 // the dialog was accepted.
-class frmChannels : public QDialog {
+class ChannelsDialog : public QDialog {
     Q_OBJECT
 public:
-    frmChannels(ChannelList channels, QWidget *parent = nullptr);
+    ChannelsDialog(ChannelList channels, QWidget *parent = nullptr);
 
     const ChannelList &channels() const { return m_channels; }
 
@@ -32,14 +32,15 @@ public:
     QPushButton *cmdRemove = nullptr;
     QLineEdit *txtName = nullptr;
     QLineEdit *txtUnit = nullptr;
+    QLineEdit *txtPrefix = nullptr;
     QComboBox *cmbTakeBy = nullptr;
-    QSpinBox *txtField = nullptr;
+    QSpinBox *spnField = nullptr;
     QLineEdit *txtKey = nullptr;
     QComboBox *cmbSeparator = nullptr;
     QLineEdit *txtScale = nullptr;
     QLineEdit *txtOffset = nullptr;
-    QSpinBox *txtDecimals = nullptr;
-    QSpinBox *txtDigits = nullptr;
+    QSpinBox *spnDecimals = nullptr;
+    QSpinBox *spnDigits = nullptr;
     QLineEdit *txtLow = nullptr;
     QLineEdit *txtHigh = nullptr;
     QComboBox *cmbOnColor = nullptr;

@@ -1,4 +1,4 @@
-#include "numberled.h"
+#include "numberled_p.h"
 
 #include "ignorefailure.h"
 #include "platform/core/errors.h"
@@ -30,113 +30,286 @@ bool PointerAccepted(qint16 pointer) {
 
 } // namespace
 
+// The values as stored, or as the surface and the flash timer hold them.
+qint32 NumberLED::Mode() const {
+    return d->m_props.Mode;
+}
+
+qint32 NumberLED::TimePatten() const {
+    return d->m_props.TimePatten;
+}
+
+float NumberLED::Value() const {
+    return d->m_props.Value;
+}
+
+QString NumberLED::AlphaText() const {
+    return d->m_props.AlphaText;
+}
+
+qint32 NumberLED::LEDBitNum() const {
+    return d->m_props.LEDBitNum;
+}
+
+qint32 NumberLED::DecimalNum() const {
+    return d->m_props.DecimalNum;
+}
+
+bool NumberLED::LeadingZeros() const {
+    return d->m_props.LeadingZeros;
+}
+
+qint32 NumberLED::PlusMinuMode() const {
+    return d->m_props.PlusMinuMode;
+}
+
+WinColor NumberLED::LedOnColor() const {
+    return d->m_props.LedOnColor;
+}
+
+WinColor NumberLED::LedOffColor() const {
+    return d->m_props.LedOffColor;
+}
+
+bool NumberLED::FlashEnabled() const {
+    return d->m_props.FlashEnabled;
+}
+
+qint32 NumberLED::FlashRate() const {
+    return d->m_timFlash.interval();
+}
+
+qint32 NumberLED::LedType() const {
+    return d->m_props.LedType;
+}
+
+bool NumberLED::Italic() const {
+    return d->m_props.Italic;
+}
+
+qint32 NumberLED::ItalicAngle() const {
+    return d->m_props.ItalicAngle;
+}
+
+qint32 NumberLED::AdjustMode() const {
+    return d->m_props.AdjustMode;
+}
+
+qint32 NumberLED::LedSize() const {
+    return d->m_props.LedSize;
+}
+
+qint32 NumberLED::LedPosX() const {
+    return d->m_props.LedPosX;
+}
+
+qint32 NumberLED::LedPosY() const {
+    return d->m_props.LedPosY;
+}
+
+qint32 NumberLED::HSpace() const {
+    return d->m_props.HSpace;
+}
+
+qint32 NumberLED::SegmentWidth() const {
+    return d->m_props.SegmentWidth;
+}
+
+qint32 NumberLED::SegmentSeparation() const {
+    return d->m_props.SegmentSeparation;
+}
+
+qint32 NumberLED::DecimalSize() const {
+    return d->m_props.DecimalSize;
+}
+
+qint32 NumberLED::DecimalPosX() const {
+    return d->m_props.DecimalPosX;
+}
+
+qint32 NumberLED::DecimalPosY() const {
+    return d->m_props.DecimalPosY;
+}
+
+qint32 NumberLED::BorderWidth() const {
+    return d->m_props.BorderWidth;
+}
+
+WinColor NumberLED::BorderColor() const {
+    return d->m_props.BorderColor;
+}
+
+WinColor NumberLED::BorderLight() const {
+    return d->m_props.BorderLight;
+}
+
+WinColor NumberLED::BorderShadow() const {
+    return d->m_props.BorderShadow;
+}
+
+qint32 NumberLED::OutLineStyle() const {
+    return d->m_props.OutLineStyle;
+}
+
+qint32 NumberLED::InLineStyle() const {
+    return d->m_props.InLineStyle;
+}
+
+qint32 NumberLED::OutLineWidth() const {
+    return d->m_props.OutLineWidth;
+}
+
+qint32 NumberLED::InLineWidth() const {
+    return d->m_props.InLineWidth;
+}
+
+qint32 NumberLED::FontNum() const {
+    return d->m_props.FontNum;
+}
+
+qint32 NumberLED::CaptionNum() const {
+    return d->m_props.CaptionNum;
+}
+
+WinColor NumberLED::BackColor() const {
+    return d->m_surface.backColor();
+}
+
+QPixmap NumberLED::BackPicture() const {
+    return QPixmap::fromImage(d->m_surface.backPicture());
+}
+
+bool NumberLED::Enabled() const {
+    return !testAttribute(Qt::WA_ForceDisabled);
+}
+
+QPixmap NumberLED::MouseIcon() const {
+    return d->m_mouseIcon;
+}
+
+qint16 NumberLED::MousePointer() const {
+    return d->m_mousePointer;
+}
+
+NumberLED::DisplayMode NumberLED::modeProperty() const {
+    return DisplayMode(d->m_props.Mode);
+}
+
+NumberLED::SegmentStyle NumberLED::ledTypeProperty() const {
+    return SegmentStyle(d->m_props.LedType);
+}
+
+NumberLED::GeometryMode NumberLED::adjustModeProperty() const {
+    return GeometryMode(d->m_props.AdjustMode);
+}
+
 void NumberLED::setMode(qint32 mode) {
-    if (mode < 0 || mode > 2 || mode == m_props.Mode)
+    if (mode < 0 || mode > 2 || mode == d->m_props.Mode)
         return;
-    m_props.Mode = mode;
+    d->m_props.Mode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("Mode")); });
     IgnoreFailure([&] {
         if (mode != 0)
-            m_timClock.setEnabled(false);
-        else if (m_runMode)
-            m_timClock.setEnabled(true);
+            d->m_timClock.setEnabled(false);
+        else if (d->m_runMode)
+            d->m_timClock.setEnabled(true);
     });
     Surface_Resize();
 }
 
 void NumberLED::setTimePatten(qint32 timePatten) {
-    if (m_props.Mode != 0 || timePatten == m_props.TimePatten)
+    if (d->m_props.Mode != 0 || timePatten == d->m_props.TimePatten)
         return;
-    m_props.TimePatten = timePatten;
+    d->m_props.TimePatten = timePatten;
     IgnoreFailure([&] { notify(QStringLiteral("TimePatten")); });
     Surface_Resize();
 }
 
 void NumberLED::setValue(float value) {
-    if (m_props.Mode != 1 || value == m_props.Value)
+    if (d->m_props.Mode != 1 || value == d->m_props.Value)
         return;
-    m_props.Value = value;
+    d->m_props.Value = value;
     IgnoreFailure([&] { notify(QStringLiteral("Value")); });
     // While flashing, the next tick shows the new value in its own phase.
-    if (!(m_props.FlashEnabled && m_runMode))
+    if (!(d->m_props.FlashEnabled && d->m_runMode))
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setAlphaText(const QString &text) {
-    if (m_props.Mode != 2 || text == m_props.AlphaText)
+    if (d->m_props.Mode != 2 || text == d->m_props.AlphaText)
         return;
-    m_props.AlphaText = text;
+    d->m_props.AlphaText = text;
     IgnoreFailure([&] { notify(QStringLiteral("AlphaText")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLEDBitNum(qint32 count) {
-    if (m_props.Mode == 0 || count < 1 || count > MaxCellCount || count == m_props.LEDBitNum)
+    if (d->m_props.Mode == 0 || count < 1 || count > MaxCellCount || count == d->m_props.LEDBitNum)
         return;
-    m_props.LEDBitNum = count;
+    d->m_props.LEDBitNum = count;
     IgnoreFailure([&] { notify(QStringLiteral("LEDBitNum")); });
-    if (m_props.DecimalNum >= count)
-        m_props.DecimalNum = count - 1;
+    if (d->m_props.DecimalNum >= count)
+        d->m_props.DecimalNum = count - 1;
     Surface_Resize();
 }
 
 void NumberLED::setDecimalNum(qint32 count) {
-    if (count < 0 || count == m_props.DecimalNum)
+    if (count < 0 || count == d->m_props.DecimalNum)
         return;
-    m_props.DecimalNum = count >= m_props.LEDBitNum ? m_props.LEDBitNum - 1 : count;
+    d->m_props.DecimalNum = count >= d->m_props.LEDBitNum ? d->m_props.LEDBitNum - 1 : count;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalNum")); });
-    if (m_props.Mode == 1)
+    if (d->m_props.Mode == 1)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLeadingZeros(bool on) {
-    m_props.LeadingZeros = on;
+    d->m_props.LeadingZeros = on;
     IgnoreFailure([&] { notify(QStringLiteral("LeadingZeros")); });
-    if (m_props.Mode == 1)
+    if (d->m_props.Mode == 1)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setPlusMinuMode(qint32 mode) {
-    m_props.PlusMinuMode = mode;
+    d->m_props.PlusMinuMode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("PlusMinuMode")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedOnColor(WinColor color) {
-    if (color == m_props.LedOnColor)
+    if (color == d->m_props.LedOnColor)
         return;
-    m_props.LedOnColor = color;
+    d->m_props.LedOnColor = color;
     IgnoreFailure([&] { notify(QStringLiteral("LedOnColor")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setLedOffColor(WinColor color) {
-    if (color == m_props.LedOffColor)
+    if (color == d->m_props.LedOffColor)
         return;
-    m_props.LedOffColor = color;
+    d->m_props.LedOffColor = color;
     IgnoreFailure([&] { notify(QStringLiteral("LedOffColor")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setFlashEnabled(bool on) {
-    m_props.FlashEnabled = on;
+    d->m_props.FlashEnabled = on;
     IgnoreFailure([&] { notify(QStringLiteral("FlashEnabled")); });
-    if (m_runMode)
-        IgnoreFailure([&] { m_timFlash.setEnabled(on); });
+    if (d->m_runMode)
+        IgnoreFailure([&] { d->m_timFlash.setEnabled(on); });
 }
 
 void NumberLED::setFlashRate(qint32 ms) {
     if (ms < 0)
         return;
     // A refused interval leaves the old one in force; the host still hears.
-    IgnoreFailure([&] { m_timFlash.setInterval(ms); });
+    IgnoreFailure([&] { d->m_timFlash.setInterval(ms); });
     IgnoreFailure([&] { notify(QStringLiteral("FlashRate")); });
 }
 
 void NumberLED::setLedType(qint32 type) {
-    if (type < 0 || type > 1 || type == m_props.LedType)
+    if (type < 0 || type > 1 || type == d->m_props.LedType)
         return;
-    m_props.LedType = type;
+    d->m_props.LedType = type;
     IgnoreFailure([&] { notify(QStringLiteral("LedType")); });
     IgnoreFailure([&] { redraw(); });
 }
@@ -144,42 +317,42 @@ void NumberLED::setLedType(qint32 type) {
 void NumberLED::setItalic(bool on) {
     // Bevels never slant. A loaded style other than 0 or 1 draws as bevels
     // but does not refuse the write.
-    if (m_props.LedType == 1 || on == m_props.Italic)
+    if (d->m_props.LedType == 1 || on == d->m_props.Italic)
         return;
-    m_props.Italic = on;
+    d->m_props.Italic = on;
     IgnoreFailure([&] { notify(QStringLiteral("Italic")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setItalicAngle(qint32 degrees) {
-    m_props.ItalicAngle = degrees;
+    d->m_props.ItalicAngle = degrees;
     IgnoreFailure([&] { notify(QStringLiteral("ItalicAngle")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setAdjustMode(qint32 mode) {
     if (mode < 0 || mode > 1)
         return;
-    m_props.AdjustMode = mode;
+    d->m_props.AdjustMode = mode;
     IgnoreFailure([&] { notify(QStringLiteral("AdjustMode")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedSize(qint32 size) {
-    m_props.LedSize = size;
+    d->m_props.LedSize = size;
     IgnoreFailure([&] { notify(QStringLiteral("LedSize")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedPosX(qint32 x) {
-    m_props.LedPosX = x;
+    d->m_props.LedPosX = x;
     IgnoreFailure([&] { notify(QStringLiteral("LedPosX")); });
     Surface_Resize();
 }
 
 void NumberLED::setLedPosY(qint32 y) {
-    m_props.LedPosY = y;
+    d->m_props.LedPosY = y;
     IgnoreFailure([&] { notify(QStringLiteral("LedPosY")); });
     Surface_Resize();
 }
@@ -187,71 +360,71 @@ void NumberLED::setLedPosY(qint32 y) {
 void NumberLED::setHSpace(qint32 space) {
     if (space < 0)
         return;
-    m_props.HSpace = space;
+    d->m_props.HSpace = space;
     IgnoreFailure([&] { notify(QStringLiteral("HSpace")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         Surface_Resize();
 }
 
 void NumberLED::setSegmentWidth(qint32 width) {
-    m_props.SegmentWidth = width;
+    d->m_props.SegmentWidth = width;
     IgnoreFailure([&] { notify(QStringLiteral("SegmentWidth")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setSegmentSeparation(qint32 separation) {
-    m_props.SegmentSeparation = separation;
+    d->m_props.SegmentSeparation = separation;
     IgnoreFailure([&] { notify(QStringLiteral("SegmentSeparation")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalSize(qint32 size) {
     if (size < 0)
         return;
-    m_props.DecimalSize = size;
+    d->m_props.DecimalSize = size;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalSize")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalPosX(qint32 x) {
-    m_props.DecimalPosX = x;
+    d->m_props.DecimalPosX = x;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalPosX")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setDecimalPosY(qint32 y) {
-    m_props.DecimalPosY = y;
+    d->m_props.DecimalPosY = y;
     IgnoreFailure([&] { notify(QStringLiteral("DecimalPosY")); });
-    if (m_props.AdjustMode != 0)
+    if (d->m_props.AdjustMode != 0)
         IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setBorderWidth(qint32 width) {
     if (width < 0)
         return;
-    m_props.BorderWidth = width;
+    d->m_props.BorderWidth = width;
     notify(QStringLiteral("BorderWidth"));
     redraw();
 }
 
 void NumberLED::setBorderColor(WinColor color) {
-    m_props.BorderColor = color;
+    d->m_props.BorderColor = color;
     notify(QStringLiteral("BorderColor"));
     redraw();
 }
 
 void NumberLED::setBorderLight(WinColor color) {
-    m_props.BorderLight = color;
+    d->m_props.BorderLight = color;
     notify(QStringLiteral("BorderLight"));
     redraw();
 }
 
 void NumberLED::setBorderShadow(WinColor color) {
-    m_props.BorderShadow = color;
+    d->m_props.BorderShadow = color;
     notify(QStringLiteral("BorderShadow"));
     redraw();
 }
@@ -259,7 +432,7 @@ void NumberLED::setBorderShadow(WinColor color) {
 void NumberLED::setOutLineStyle(qint32 style) {
     if (style != 1 && style != 2)
         return;
-    m_props.OutLineStyle = style;
+    d->m_props.OutLineStyle = style;
     notify(QStringLiteral("OutLineStyle"));
     redraw();
 }
@@ -267,7 +440,7 @@ void NumberLED::setOutLineStyle(qint32 style) {
 void NumberLED::setInLineStyle(qint32 style) {
     if (style != 1 && style != 2)
         return;
-    m_props.InLineStyle = style;
+    d->m_props.InLineStyle = style;
     notify(QStringLiteral("InLineStyle"));
     redraw();
 }
@@ -275,7 +448,7 @@ void NumberLED::setInLineStyle(qint32 style) {
 void NumberLED::setOutLineWidth(qint32 width) {
     if (width < 0)
         return;
-    m_props.OutLineWidth = width;
+    d->m_props.OutLineWidth = width;
     notify(QStringLiteral("OutLineWidth"));
     redraw();
 }
@@ -283,7 +456,7 @@ void NumberLED::setOutLineWidth(qint32 width) {
 void NumberLED::setInLineWidth(qint32 width) {
     if (width < 0)
         return;
-    m_props.InLineWidth = width;
+    d->m_props.InLineWidth = width;
     notify(QStringLiteral("InLineWidth"));
     redraw();
 }
@@ -293,16 +466,16 @@ void NumberLED::setFontNum(qint32 count) {
         throw Error(QStringLiteral("Out of memory"));
     if (count > 0) {
         // A negative count stands for no fonts at all.
-        const qint32 from = std::max(m_props.FontNum, 0);
-        m_fonts.resize(size_t(count));
+        const qint32 from = std::max(d->m_props.FontNum, 0);
+        d->m_fonts.resize(size_t(count));
         for (qint32 i = from; i < count; ++i)
-            m_fonts[size_t(i)] = std::make_shared<QFont>(font());
+            d->m_fonts[size_t(i)] = std::make_shared<QFont>(font());
     } else {
-        const qint32 held = std::min(m_props.FontNum, qint32(m_fonts.size()));
+        const qint32 held = std::min(d->m_props.FontNum, qint32(d->m_fonts.size()));
         for (qint32 i = 0; i < held; ++i)
-            m_fonts[size_t(i)].reset();
+            d->m_fonts[size_t(i)].reset();
     }
-    m_props.FontNum = count;
+    d->m_props.FontNum = count;
     notify(QStringLiteral("FontNum"));
     redraw();
 }
@@ -311,25 +484,25 @@ void NumberLED::setCaptionNum(qint32 count) {
     if (count > MaxListSize)
         throw Error(QStringLiteral("Out of memory"));
     if (count > 0) {
-        m_captions.resize(size_t(count));
+        d->m_captions.resize(size_t(count));
     } else {
-        const qint32 held = std::min(m_props.CaptionNum, qint32(m_captions.size()));
+        const qint32 held = std::min(d->m_props.CaptionNum, qint32(d->m_captions.size()));
         for (qint32 i = 0; i < held; ++i)
-            m_captions[size_t(i)].reset();
+            d->m_captions[size_t(i)].reset();
     }
-    m_props.CaptionNum = count;
+    d->m_props.CaptionNum = count;
     notify(QStringLiteral("CaptionNum"));
     redraw();
 }
 
-FontPtr NumberLED::fontEntry(qint32 index) {
+FontPtr NumberLEDPrivate::fontEntry(qint32 index) {
     FontPtr &entry = m_fonts[size_t(index)];
     if (!entry)
         entry = std::make_shared<QFont>();
     return entry;
 }
 
-CaptionPtr NumberLED::captionEntry(qint32 index) {
+CaptionPtr NumberLEDPrivate::captionEntry(qint32 index) {
     CaptionPtr &entry = m_captions[size_t(index)];
     if (!entry)
         entry = std::make_shared<Tarvelink::Caption>();
@@ -337,41 +510,41 @@ CaptionPtr NumberLED::captionEntry(qint32 index) {
 }
 
 FontPtr NumberLED::Font(qint32 index) {
-    if (index < 0 || index >= m_props.FontNum || size_t(index) >= m_fonts.size())
+    if (index < 0 || index >= d->m_props.FontNum || size_t(index) >= d->m_fonts.size())
         return nullptr;
-    return fontEntry(index);
+    return d->fontEntry(index);
 }
 
 void NumberLED::setFont(qint32 index, FontPtr font) {
-    if (index < 0 || index >= m_props.FontNum)
+    if (index < 0 || index >= d->m_props.FontNum)
         return;
-    m_fonts[size_t(index)] = std::move(font);
+    d->m_fonts[size_t(index)] = std::move(font);
     notify(QStringLiteral("Font") + QString::number(index));
     redraw();
 }
 
 CaptionPtr NumberLED::Caption(qint32 index) {
-    if (index < 0 || size_t(index) >= m_captions.size())
+    if (index < 0 || size_t(index) >= d->m_captions.size())
         throw Error(QStringLiteral("Subscript out of range"));
-    return captionEntry(index);
+    return d->captionEntry(index);
 }
 
 void NumberLED::setCaption(qint32 index, CaptionPtr caption) {
-    if (index < 0 || index >= m_props.CaptionNum)
+    if (index < 0 || index >= d->m_props.CaptionNum)
         return;
-    m_captions[size_t(index)] = std::move(caption);
+    d->m_captions[size_t(index)] = std::move(caption);
     notify(QStringLiteral("Caption"));
     redraw();
 }
 
 void NumberLED::setBackColor(WinColor color) {
-    m_surface.setBackColor(color);
+    d->m_surface.setBackColor(color);
     IgnoreFailure([&] { notify(QStringLiteral("BackColor")); });
     IgnoreFailure([&] { redraw(); });
 }
 
 void NumberLED::setBackPicture(const QPixmap &picture) {
-    m_surface.setBackPicture(picture.toImage());
+    d->m_surface.setBackPicture(picture.toImage());
     IgnoreFailure([&] { notify(QStringLiteral("BackPicture")); });
     IgnoreFailure([&] { redraw(); });
 }
@@ -382,8 +555,8 @@ void NumberLED::setEnabled(bool on) {
 }
 
 void NumberLED::setMouseIcon(const QPixmap &icon) {
-    m_mouseIcon = icon;
-    applyCursor(m_mousePointer);
+    d->m_mouseIcon = icon;
+    applyCursor(d->m_mousePointer);
     notify(QStringLiteral("MouseIcon"));
 }
 
@@ -392,7 +565,7 @@ void NumberLED::setMousePointer(qint32 pointer) {
         pointer > std::numeric_limits<qint16>::max())
         throw OverflowError();
     applyCursor(qint16(pointer));
-    m_mousePointer = qint16(pointer);
+    d->m_mousePointer = qint16(pointer);
     notify(QStringLiteral("MousePointer"));
 }
 
@@ -457,10 +630,10 @@ void NumberLED::metaMousePointer(qint32 pointer) {
 void NumberLED::applyCursor(qint16 pointer) {
     if (!PointerAccepted(pointer))
         throw Error(QStringLiteral("Invalid property value"));
-    if (pointer == 0 || (pointer == CustomPointer && m_mouseIcon.isNull()))
+    if (pointer == 0 || (pointer == CustomPointer && d->m_mouseIcon.isNull()))
         unsetCursor();
     else if (pointer == CustomPointer)
-        setCursor(QCursor(m_mouseIcon));
+        setCursor(QCursor(d->m_mouseIcon));
     else
         setCursor(PointerShape(pointer));
 }
