@@ -27,10 +27,10 @@ namespace {
 QByteArray ReceivedHexBytes(const LogModel &log, int from = 0) {
     QByteArray bytes;
     for (int i = from; i < log.count(); ++i) {
-        const QByteArrayView line = log.line(i);
+        const QByteArray line = log.line(i);
         if (!line.startsWith("Received: "))
             continue;
-        bytes.append(QByteArray::fromHex(line.sliced(10).toByteArray()));
+        bytes.append(QByteArray::fromHex(line.sliced(10)));
     }
     return bytes;
 }
