@@ -58,6 +58,8 @@ constexpr std::string_view SentPrefix = "Sending: ";
 constexpr qsizetype HexAsciiGap = 2;
 
 std::string_view Prefix(const LineShape &shape) {
+    if (shape.note)
+        return {};
     return shape.sent ? SentPrefix : ReceivedPrefix;
 }
 
@@ -91,6 +93,8 @@ qsizetype PrefixSize(const LineShape &shape) {
 }
 
 qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
+    if (shape.note)
+        return bytes.size();
     qsizetype size = qsizetype(Prefix(shape).size());
     switch (shape.dataType) {
     case DataTypeAscii:
@@ -111,8 +115,14 @@ qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
 
 char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
     const std::string_view prefix = Prefix(shape);
-    std::memcpy(out, prefix.data(), prefix.size());
+    if (!prefix.empty())
+        std::memcpy(out, prefix.data(), prefix.size());
     out += prefix.size();
+    if (shape.note) {
+        if (!bytes.isEmpty())
+            std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        return out + bytes.size();
+    }
     if (shape.dataType == DataTypeAscii) {
         const QByteArrayView shown = ShownAscii(bytes, shape);
         if (!shown.isEmpty())

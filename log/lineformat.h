@@ -41,6 +41,9 @@ struct LineShape {
     // Hex + Ascii pads the hex bytes to this many, so the characters of
     // lines shorter than the others stand in one column.
     int columns = 0;
+    // A note of the program's own (a port event): its bytes as they are,
+    // no prefix, in every representation.
+    bool note = false;
 };
 
 // The length of the line's "Received: " or "Sending: ".

@@ -20,6 +20,7 @@ constexpr quint64 BlockMask = (quint64(1) << BlockBits) - 1;
 constexpr int ShapeShift = BlockShift + BlockBits;
 constexpr quint64 SentBit = quint64(1) << (ShapeShift + 2);
 constexpr int EndShift = ShapeShift + 3;
+constexpr quint64 NoteBit = quint64(1) << (EndShift + 2);
 
 constexpr quint64 MakeRef(qsizetype offset, quint64 block, int dataType, bool sent,
                           LogModel::End end) {
@@ -106,7 +107,7 @@ LineShape LogModel::shape(int index) const {
     const quint64 r = ref(index);
     const auto end = End((r >> EndShift) & 3);
     return {(r & SentBit) != 0, int((r >> ShapeShift) & 3), end == End::Open, end == End::LineFeed,
-            m_columns};
+            m_columns,          (r & NoteBit) != 0};
 }
 
 QByteArray LogModel::line(int index) const {
@@ -135,6 +136,12 @@ void LogModel::append(bool sent, int dataType, QByteArrayView bytes, qint64 time
         std::memcpy(out, bytes.data(), size_t(size));
     commitLine(size, dataType, end);
     endAppend();
+}
+
+void LogModel::appendNote(QByteArrayView text, qint64 time) {
+    m_appendNote = true;
+    append(false, DataTypeAscii, text, time);
+    m_appendNote = false;
 }
 
 void LogModel::clear() {
@@ -216,7 +223,8 @@ void LogModel::commitLine(qsizetype bytes, int dataType, End end) {
         dataType = DataTypeHex;
     Block &block = m_blocks.back();
     const quint64 number = m_firstBlock + m_blocks.size() - 1;
-    pushRef(MakeRef(block.used, number, dataType, m_appendSent, end));
+    pushRef(MakeRef(block.used, number, dataType, m_appendSent, end) |
+            (m_appendNote ? NoteBit : 0));
     block.used += qBound(qsizetype(0), bytes, m_pending);
     m_pending = 0;
     ++m_count;
@@ -360,7 +368,8 @@ QString LogModel::text(int first, int last) const {
         const LineShape form = shape(i);
         row.resize(size_t(LineTextSize(bytes, form)));
         WriteLineText(row.data(), bytes, form);
-        const bool digits = form.dataType == DataTypeHex || form.dataType == DataTypeDec;
+        const bool digits =
+            !form.note && (form.dataType == DataTypeHex || form.dataType == DataTypeDec);
         out = digits ? WidenDigits(out, row.data(), qsizetype(row.size()))
                      : WriteShown(out, row.data(), qsizetype(row.size()));
     }

@@ -45,6 +45,8 @@ public:
     qint64 time(int index) const;
     void append(bool sent, int dataType, QByteArrayView payload, qint64 time = 0,
                 End end = End::Closed);
+    // A line of the program's own, shown as its text is (LineShape::note).
+    void appendNote(QByteArrayView text, qint64 time);
     void clear();
     // Drops the oldest eighth of the lines, at least one.
     void dropOldest();
@@ -143,6 +145,7 @@ private:
     qsizetype m_pending = 0;          // bytes reserved by lineBuffer()
     qsizetype m_closedBlockBytes = 0; // capacity of every block but the last
     bool m_appendSent = false;
+    bool m_appendNote = false;
     quint64 m_revision = 0;
     bool m_timestamps = false;
     TimeFormat m_timeFormat = TimeFormat::Time;

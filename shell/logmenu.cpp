@@ -98,6 +98,8 @@ void LogMenu::CreateActions() {
         formats->addAction(format);
     }
     mnuTimeFormat->addActions({mnuTimeOfDay, mnuDateTime, mnuDelta});
+    mnuConnect = Command(this, QStringLiteral("Disconnect"),
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     mnuTools = Command(this, QStringLiteral("Tools..."), {QKeySequence(Qt::CTRL | Qt::Key_T)});
     mnuReadout = Command(this, QStringLiteral("Readout..."), {QKeySequence(Qt::CTRL | Qt::Key_D)});
     mnuFindNext = Command(this, QStringLiteral("Find Next"), {QKeySequence(Qt::Key_F3)});
@@ -112,11 +114,12 @@ void LogMenu::CreateActions() {
     mnuLog->addActions({mnuFollow, mnuTimestamps});
     mnuLog->addMenu(mnuTimeFormat);
     mnuLog->addSeparator();
-    mnuLog->addActions({mnuTools, mnuReadout});
+    mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
     m_window.addActions({mnuCopy, mnuCopyAll, mnuCopyPayload, mnuSelectAll, mnuFind, mnuFindBytes,
                          mnuShowAscii, mnuShowDec, mnuShowHex, mnuShowHexAscii, mnuFollow,
-                         mnuTimestamps, mnuTools, mnuReadout, mnuFindNext, mnuFindPrevious});
+                         mnuTimestamps, mnuConnect, mnuTools, mnuReadout, mnuFindNext,
+                         mnuFindPrevious});
 
     connect(mnuCopy, &QAction::triggered, this, &LogMenu::mnuCopy_Click);
     connect(mnuCopyAll, &QAction::triggered, this, &LogMenu::mnuCopyAll_Click);
@@ -140,6 +143,7 @@ void LogMenu::CreateActions() {
                                                             {mnuDelta, TimeFormat::Delta}};
     for (const auto &[action, format] : timeFormats)
         connect(action, &QAction::triggered, this, [this, f = format] { mnuTimeFormat_Click(f); });
+    connect(mnuConnect, &QAction::triggered, this, &LogMenu::connectionToggled);
     connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
     connect(mnuReadout, &QAction::triggered, this, &LogMenu::readoutRequested);
 }
@@ -274,6 +278,10 @@ void LogMenu::Search_Finished(int row) {
     }
     ShowStatus(QString());
     m_view.selectRow(row);
+}
+
+void LogMenu::ShowConnected(bool connected) {
+    mnuConnect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 }
 
 void LogMenu::ShowStatus(const QString &text) {

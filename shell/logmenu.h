@@ -47,6 +47,10 @@ public:
     // Every line held shown again as a DataType index or DataTypeHexAscii.
     void mnuShowAs_Click(int dataType);
 
+    // The connection entry's caption: Disconnect while the port is open
+    // or its device awaited, else Connect.
+    void ShowConnected(bool connected);
+
     FindBox *findBox() const;
     LogSearch &search() { return *m_search; }
 
@@ -68,6 +72,8 @@ public:
     QAction *mnuDelta = nullptr;
     QAction *mnuFollow = nullptr;
     QAction *mnuTimestamps = nullptr;
+    // Disconnect or Connect, as the port stands (Ctrl+Shift+O).
+    QAction *mnuConnect = nullptr;
     QAction *mnuTools = nullptr;
     QAction *mnuReadout = nullptr;
     // Shortcuts only (F3, Shift+F3), in the main window and the Find window.
@@ -76,6 +82,7 @@ public:
 
 signals:
     void toolsRequested();
+    void connectionToggled();
     void readoutRequested();
 
 private:

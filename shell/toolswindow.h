@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,10 +21,10 @@ namespace Tarvelink {
 class MSComm;
 class Workbench;
 
-// The Tools window: a send line with its history, eight macro buttons, how
-// received bytes fall into lines, the control lines, the port's state in
-// words and the capture. Non-modal; the
-// main window keeps one at a time.
+// The Tools window: the device and its line settings with Connect, a send
+// line with its history, eight macro buttons, how received bytes fall into
+// lines, the control lines, the port's state in words and the capture.
+// Non-modal; the main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,14 @@ public:
     static QKeySequence MacroKey(int index);
     void EditMacro(int index);
 
+    // The device box lists what the system has; Enter opens what it holds.
+    QComboBox *cmbDevice = nullptr;
+    QPushButton *cmdConnect = nullptr;
+    QComboBox *cmbBaud = nullptr;
+    QComboBox *cmbDataBits = nullptr;
+    QComboBox *cmbParity = nullptr;
+    QComboBox *cmbStopBits = nullptr;
+    QComboBox *cmbFlow = nullptr;
     QLineEdit *txtSend = nullptr;
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
@@ -61,12 +70,18 @@ protected:
 
 private:
     void CreateControls();
+    QWidget *CreatePort();
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
     QWidget *CreateFraming();
     QWidget *CreateCapture();
 
+    void cmbDevice_Enter();
+    void cmbDevice_Activated(int index);
+    void cmdConnect_Click();
+    void LineSettings_Change();
+    void cmbFlow_Change();
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
@@ -81,6 +96,10 @@ private:
     void cmdBreak_Click();
     void cmdCapture_Click();
     void ShowPortState();
+    // The device box's list afresh, the typed text kept.
+    void ShowDevices();
+    void WatchDeviceFolders();
+    void ShowLineSettings();
     void ShowModemLines();
     void ShowCapture();
     void ShowMacros();
@@ -90,6 +109,8 @@ private:
 
     Workbench &m_tools;
     Dialogs &m_dialogs;
+    QFileSystemWatcher *m_deviceFolders = nullptr;
+    bool m_showingLineSettings = false;
 };
 
 } // namespace Tarvelink

@@ -67,6 +67,11 @@ void LineBuilder::AppendSentText(QByteArrayView bytes, qint64 localMs, int logLi
     m_log.append(true, DataTypeAscii, bytes, localMs);
 }
 
+void LineBuilder::AppendNote(QByteArrayView text, qint64 localMs, int logLimitMB) {
+    MakeRoom(text.size(), logLimitMB);
+    m_log.appendNote(text, localMs);
+}
+
 // Block lines keep a separator after every byte but the block's last; lines
 // of the other rules only between bytes, since more may follow in the next
 // block, and a line the Newline rule ended knows it, so that Ascii hides its

@@ -7,6 +7,7 @@
 #include "settingsfile.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Tarvelink {
 
@@ -31,7 +32,15 @@ struct TerminalOptions {
     int LogLimitMB = 1024;
     // Bytes the serial control holds unread before it stops reading.
     int InBufferLimit = int(DefaultInBufferLimit);
+    FlowControl Flow = FlowControl::None;
+    // The data type a start begins with, when remembered; else Hex.
+    bool RememberMode = false;
+    int DataType = 2;
+    // The devices last typed into the Tools window, newest first.
+    QStringList Recent;
 };
+
+constexpr int RecentCount = 8;
 
 // Missing, empty or unknown values read as their defaults.
 TerminalOptions ReadTerminalOptions(const QString &path);

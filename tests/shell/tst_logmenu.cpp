@@ -105,10 +105,11 @@ private slots:
 void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     Shown s;
     LogMenu &m = s.menu();
-    QCOMPARE(Captions(*m.mnuLog),
-             (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
-                          "Find Bytes...", "-", "Show Whole Log As", "Follow New Data",
-                          "Timestamps", "Time Format", "-", "Tools...", "Readout..."}));
+    QCOMPARE(
+        Captions(*m.mnuLog),
+        (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
+                     "Find Bytes...", "-", "Show Whole Log As", "Follow New Data", "Timestamps",
+                     "Time Format", "-", "Disconnect", "Tools...", "Readout..."}));
     QCOMPARE(Captions(*m.mnuShowAs), (QStringList{"Ascii", "Dec", "Hex", "Hex + Ascii"}));
     QCOMPARE(m.mnuShowAscii->shortcut(), QKeySequence("Ctrl+Alt+A"));
     QCOMPARE(m.mnuShowDec->shortcut(), QKeySequence("Ctrl+Alt+D"));

@@ -249,8 +249,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 600) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 600) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 600) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 600) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {

@@ -121,6 +121,8 @@ void TestSerial::tenMegabytesArriveWithoutLoss() {
 void TestSerial::deviceLostWhileReceivingThenReopen() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     rig.writeFarEnd("\xAA");
     QTRY_COMPARE(rig.terminal->Log().count(), 1);
     rig.pty.closeMaster();
@@ -152,6 +154,8 @@ void TestSerial::deviceLostWhileReceivingThenReopen() {
 void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     rig.shell.dataType = 1;
     BoxDepth boxes;
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
@@ -184,6 +188,8 @@ void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
 void TestSerial::deviceLostWhileABoxIsOpenIsToldAfterIt() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 0);
     BoxDepth boxes;
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
