@@ -97,6 +97,7 @@ void Terminal::AddSettingsSource(SettingsSource source) {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
@@ -119,6 +120,11 @@ void Terminal::SetGap(int ms, bool automatic) {
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
+}
+
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
 }
 
 void Terminal::WriteSettingsFile() {
@@ -472,7 +478,8 @@ void Terminal::WriteRecordFile(const QString &path) {
     const FileWrite written = WriteFileBeside(path, [this](FileSink &sink) {
         QByteArray line;
         for (int i = 0; i < m_log.count(); ++i) {
-            line.clear();
+            // resize(0) keeps the buffer; clear() would give it back at every line.
+            line.resize(0);
             m_log.appendRecordLine(line, i);
             line.append("\r\n", 2);
             if (!sink.put(line))
