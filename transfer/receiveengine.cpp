@@ -106,7 +106,8 @@ void ReceiveEngine::HandleBlock(TransferStep &step, qint64 nowMs) {
     }
     m_asking = false;
     const quint8 number = quint8(m_block[1]);
-    const QByteArrayView payload = QByteArrayView(m_block).sliced(3, m_blockSize - 3 - (m_crc ? 2 : 1));
+    const QByteArrayView payload =
+        QByteArrayView(m_block).sliced(3, m_blockSize - 3 - (m_crc ? 2 : 1));
     if (m_awaitHeader && number == 0)
         HandleFileHeader(step, payload, nowMs);
     else
@@ -148,14 +149,12 @@ void ReceiveEngine::HandleData(TransferStep &step, quint8 number, QByteArrayView
         return;
     }
     if (number != m_expected || m_awaitHeader) {
-        Fail(step, QStringLiteral("Block %1 came where %2 was due.")
-                       .arg(number)
-                       .arg(BlockName()));
+        Fail(step, QStringLiteral("Block %1 came where %2 was due.").arg(number).arg(BlockName()));
         return;
     }
     FileBegun(step);
-    const qint64 keep = m_size >= 0 ? qBound<qint64>(0, m_size - m_written, payload.size())
-                                    : payload.size();
+    const qint64 keep =
+        m_size >= 0 ? qBound<qint64>(0, m_size - m_written, payload.size()) : payload.size();
     const QString error = m_files->Write(payload.first(keep));
     if (!error.isEmpty()) {
         Fail(step, error);
@@ -239,7 +238,7 @@ void ReceiveEngine::Reject(TransferStep &step, Cause cause, qint64 nowMs) {
     m_state = State::AwaitBlock;
     m_block.clear();
     if (m_tries > m_timings.retries) {
-        const QString why = cause == Cause::Damaged  ? QStringLiteral("came damaged")
+        const QString why = cause == Cause::Damaged   ? QStringLiteral("came damaged")
                             : cause == Cause::Missing ? QStringLiteral("did not come")
                                                       : QStringLiteral("broke off");
         QString what = BlockName();

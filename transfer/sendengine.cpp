@@ -100,7 +100,8 @@ void SendEngine::Begin(TransferStep &step, qint64 nowMs) {
         return;
     case Next::FirstData:
         if (m_protocol != TransferProtocol::YMODEM)
-            step.events.push_back(FileEvent(TransferEvent::Kind::FileStarted, m_file.name, 0, m_file.size));
+            step.events.push_back(
+                FileEvent(TransferEvent::Kind::FileStarted, m_file.name, 0, m_file.size));
         SendNextBlock(step, nowMs);
         return;
     case Next::EndOfBatch:
@@ -121,7 +122,8 @@ void SendEngine::SendHeader(TransferStep &step, qint64 nowMs) {
     m_tries = 0;
     m_state = State::AwaitBlockAck;
     if (!end)
-        step.events.push_back(FileEvent(TransferEvent::Kind::FileStarted, m_file.name, 0, m_file.size));
+        step.events.push_back(
+            FileEvent(TransferEvent::Kind::FileStarted, m_file.name, 0, m_file.size));
     Transmit(step, nowMs);
 }
 
@@ -184,12 +186,14 @@ void SendEngine::Acknowledged(TransferStep &step, qint64 nowMs) {
     }
     m_acked += m_pending;
     m_pending = 0;
-    step.events.push_back(FileEvent(TransferEvent::Kind::Progress, m_file.name, m_acked, m_file.size));
+    step.events.push_back(
+        FileEvent(TransferEvent::Kind::Progress, m_file.name, m_acked, m_file.size));
     SendNextBlock(step, nowMs);
 }
 
 void SendEngine::FileAcknowledged(TransferStep &step, qint64 nowMs) {
-    step.events.push_back(FileEvent(TransferEvent::Kind::FileDone, m_file.name, m_acked, m_file.size));
+    step.events.push_back(
+        FileEvent(TransferEvent::Kind::FileDone, m_file.name, m_acked, m_file.size));
     if (m_protocol != TransferProtocol::YMODEM) {
         Finish(step);
         return;
@@ -204,11 +208,11 @@ void SendEngine::FileAcknowledged(TransferStep &step, qint64 nowMs) {
 
 void SendEngine::Retry(TransferStep &step, bool timedOut, qint64 nowMs) {
     if (m_tries > m_timings.retries) {
-        Fail(step, QStringLiteral("The receiver %1 %2, sent %3 times.")
-                       .arg(timedOut ? QStringLiteral("did not answer")
-                                     : QStringLiteral("did not take"),
-                            BlockName())
-                       .arg(m_tries));
+        Fail(step,
+             QStringLiteral("The receiver %1 %2, sent %3 times.")
+                 .arg(timedOut ? QStringLiteral("did not answer") : QStringLiteral("did not take"),
+                      BlockName())
+                 .arg(m_tries));
         return;
     }
     Transmit(step, nowMs);

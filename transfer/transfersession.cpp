@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "mscomm.h"
+#include "xmodemframe.h"
 
 #include <QPointer>
 
@@ -12,6 +13,8 @@ TransferSession::TransferSession(MSComm &comm, std::unique_ptr<TransferEngine> e
     : QObject(parent), m_comm(comm), m_engine(std::move(engine)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TransferSession::Timer_Timeout);
+    m_linger.setSingleShot(true);
+    connect(&m_linger, &QTimer::timeout, this, &TransferSession::Linger_Timeout);
     connect(&m_comm, &MSComm::OnComm, this, &TransferSession::Comm_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &TransferSession::Comm_DeviceLost);
     connect(&m_comm, &MSComm::PortStateChanged, this, &TransferSession::Comm_PortStateChanged);
@@ -33,6 +36,14 @@ bool TransferSession::Running() const {
     return m_engine->Running();
 }
 
+bool TransferSession::HoldsPort() const {
+    return m_engine->Running() || m_linger.isActive();
+}
+
+void TransferSession::Linger_Timeout() {
+    emit PortReleased();
+}
+
 void TransferSession::Start() {
     m_clock.start();
     if (!m_comm.portOpen()) {
@@ -49,10 +60,20 @@ void TransferSession::Cancel() {
 }
 
 void TransferSession::Comm_OnComm() {
-    if (!m_engine->Running() || m_comm.inBufferCount() == 0)
+    if (!HoldsPort() || m_comm.inBufferCount() == 0)
         return;
     const QByteArray bytes = m_comm.input();
-    Apply(m_engine->Received(bytes, Now()));
+    if (m_engine->Running()) {
+        Apply(m_engine->Received(bytes, Now()));
+        return;
+    }
+    if (std::exchange(m_cancelRepeated, true))
+        return;
+    try {
+        m_comm.output(Xmodem::CancelSequence());
+    } catch (const Error &) {
+        // The port's own failure is told by the port.
+    }
 }
 
 void TransferSession::Comm_DeviceLost(const QString &description) {
@@ -72,6 +93,8 @@ void TransferSession::Timer_Timeout() {
 }
 
 bool TransferSession::Apply(TransferStep step) {
+    if (!m_engine->Running() && step.send.endsWith(Xmodem::CancelSequence()))
+        m_linger.start(LingerMs);
     if (!step.send.isEmpty()) {
         try {
             m_comm.output(step.send);
@@ -124,7 +147,7 @@ bool TransferSession::Tell(const TransferEvent &event) {
     case Kind::Failed:
     case Kind::Cancelled:
         m_timer.stop();
-        m_result.outcome = event.kind == Kind::Finished  ? TransferResult::Outcome::Done
+        m_result.outcome = event.kind == Kind::Finished ? TransferResult::Outcome::Done
                            : event.kind == Kind::Failed ? TransferResult::Outcome::Failed
                                                         : TransferResult::Outcome::Cancelled;
         m_result.reason = event.reason;

@@ -3,6 +3,7 @@
 #include "transferengine.h"
 #include "transferresult.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -27,6 +28,12 @@ public:
     void Start();
     void Cancel();
     bool Running() const;
+    // After a transfer that this end cancelled, the port stays held for
+    // LingerMs: a far end that was still reading a block may have dropped
+    // the cancel sequence with the block's tail, so its next answer gets the
+    // sequence once more, and the far end's own cancel bytes are swallowed.
+    bool HoldsPort() const;
+    static constexpr int LingerMs = 2000;
 
     // Progress is told at most this often, and at the end of every file.
     static constexpr qint64 ProgressIntervalMs = 100;
@@ -36,12 +43,15 @@ signals:
     void Progress(const QString &name, qint64 bytes, qint64 size, qint64 elapsedMs);
     // The last signal; the session may be deleted from it.
     void Finished(const TransferResult &result);
+    // HoldsPort() has become false.
+    void PortReleased();
 
 private:
     void Comm_OnComm();
     void Comm_DeviceLost(const QString &description);
     void Comm_PortStateChanged();
     void Timer_Timeout();
+    void Linger_Timeout();
     // Sends what the step holds and tells its events; false when the
     // session was deleted meanwhile.
     bool Apply(TransferStep step);
@@ -52,6 +62,8 @@ private:
     MSComm &m_comm;
     std::unique_ptr<TransferEngine> m_engine;
     QTimer m_timer;
+    QTimer m_linger;
+    bool m_cancelRepeated = false;
     QElapsedTimer m_clock;
     qint64 m_begunMs = -1;
     qint64 m_lastProgressMs = -1;

@@ -24,7 +24,8 @@ QString TransferStartLine(TransferProtocol protocol, TransferDirection direction
                    ? Prefix(protocol) + QStringLiteral("receiving into ") + target
                    : Prefix(protocol) + QStringLiteral("receiving ") + QFileInfo(target).fileName();
     }
-    QString line = Prefix(protocol) + QStringLiteral("sending ") + QFileInfo(what.value(0)).fileName();
+    QString line =
+        Prefix(protocol) + QStringLiteral("sending ") + QFileInfo(what.value(0)).fileName();
     if (what.size() > 1)
         line += QStringLiteral(" and %1 more").arg(what.size() - 1);
     return line;
@@ -40,12 +41,16 @@ QString TransferEndLine(TransferProtocol protocol, TransferDirection direction,
     case TransferResult::Outcome::Done:
         break;
     }
-    const QString verb =
-        direction == TransferDirection::Send ? QStringLiteral("sent ") : QStringLiteral("received ");
-    const QString files = result.files.size() == 1 ? result.files.front()
-                                                   : QStringLiteral("%1 files").arg(result.files.size());
+    const QString verb = direction == TransferDirection::Send ? QStringLiteral("sent ")
+                                                              : QStringLiteral("received ");
+    const QString files = result.files.size() == 1
+                              ? result.files.front()
+                              : QStringLiteral("%1 files").arg(result.files.size());
     return Prefix(protocol) + verb +
-           QStringLiteral("%1, %2 bytes in %3 s").arg(files).arg(result.bytes).arg(Seconds(result.elapsedMs));
+           QStringLiteral("%1, %2 bytes in %3 s")
+               .arg(files)
+               .arg(result.bytes)
+               .arg(Seconds(result.elapsedMs));
 }
 
 QString TransferProgressText(const QString &name, qint64 bytes, qint64 size, qint64 elapsedMs) {

@@ -9,7 +9,7 @@ namespace Tarvelink {
 // What block 0 of a YMODEM file says. An empty name ends the batch.
 struct YmodemFileInfo {
     QString name;
-    qint64 size = -1; // unknown when the sender left it out
+    qint64 size = -1;    // unknown when the sender left it out
     qint64 modified = 0; // seconds since 1970; 0 when unknown
 };
 

@@ -57,7 +57,8 @@ void PtyPeer::WriteToPty(const QByteArray &bytes) {
 
 void PtyPeer::Master_Writable() {
     while (!m_pending.isEmpty()) {
-        const ssize_t n = ::write(m_pty.masterFd(), m_pending.constData(), size_t(m_pending.size()));
+        const ssize_t n =
+            ::write(m_pty.masterFd(), m_pending.constData(), size_t(m_pending.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -51,9 +51,7 @@ public:
         files.emplace_back(m_name, m_bytes);
         return QString();
     }
-    void Discard() override {
-        ++discarded;
-    }
+    void Discard() override { ++discarded; }
 
     std::vector<std::pair<QString, QByteArray>> files; // whole ones, in order
     int discarded = 0;

@@ -94,7 +94,8 @@ struct Line {
 };
 
 // The nth byte to cross is changed by change, once.
-std::function<void(QByteArray &)> AtByte(qint64 nth, std::function<void(QByteArray &, qsizetype)> change) {
+std::function<void(QByteArray &)> AtByte(qint64 nth,
+                                         std::function<void(QByteArray &, qsizetype)> change) {
     auto seen = std::make_shared<qint64>(0);
     return [=](QByteArray &bytes) {
         const qint64 first = *seen;
@@ -109,7 +110,8 @@ struct Ends {
          TransferTimings timings = {}) {
         auto sink = std::make_unique<MemorySink>();
         received = sink.get();
-        sender = std::make_unique<SendEngine>(protocol, std::make_unique<MemorySource>(files), timings);
+        sender =
+            std::make_unique<SendEngine>(protocol, std::make_unique<MemorySource>(files), timings);
         receiver = std::make_unique<ReceiveEngine>(protocol, std::move(sink), timings);
         line = std::make_unique<Line>(*sender, *receiver);
     }
@@ -170,19 +172,26 @@ void TestEngine::header_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<qint64>("modified");
-    QTest::newRow("ours") << YmodemHeader({"fw.bin", 300000, 01234567}) << "fw.bin" << qint64(300000)
-                          << qint64(01234567);
+    QTest::newRow("ours") << YmodemHeader({"fw.bin", 300000, 01234567}) << "fw.bin"
+                          << qint64(300000) << qint64(01234567);
     QTest::newRow("lrzsz's, with mode and serial")
-        << QByteArray("a.txt\0" "1025 14620175005 100644 0 1 1025\0\0", 41) << "a.txt" << qint64(1025)
-        << qint64(014620175005);
+        << QByteArray("a.txt\0"
+                      "1025 14620175005 100644 0 1 1025\0\0",
+                      41)
+        << "a.txt" << qint64(1025) << qint64(014620175005);
     QTest::newRow("no size") << QByteArray("a\0\0\0", 4) << "a" << qint64(-1) << qint64(0);
-    QTest::newRow("size not a number") << QByteArray("a\0x12 7", 7) << "a" << qint64(-1) << qint64(7);
-    QTest::newRow("size overflows") << QByteArray("a\0" "99999999999999999999", 22) << "a"
-                                    << qint64(-1) << qint64(0);
+    QTest::newRow("size not a number")
+        << QByteArray("a\0x12 7", 7) << "a" << qint64(-1) << qint64(7);
+    QTest::newRow("size overflows") << QByteArray("a\0"
+                                                  "99999999999999999999",
+                                                  22)
+                                    << "a" << qint64(-1) << qint64(0);
     QTest::newRow("no NUL at all") << QByteArray("name") << "name" << qint64(-1) << qint64(0);
     QTest::newRow("end of batch") << QByteArray(128, '\0') << "" << qint64(-1) << qint64(0);
-    QTest::newRow("UTF-8 name") << QByteArray("d\xC3\xA9j\xC3\xA0\0" "3", 8) << "déjà" << qint64(3)
-                                << qint64(0);
+    QTest::newRow("UTF-8 name") << QByteArray("d\xC3\xA9j\xC3\xA0\0"
+                                              "3",
+                                              8)
+                                << "déjà" << qint64(3) << qint64(0);
 }
 
 void TestEngine::header() {
@@ -199,13 +208,20 @@ void TestEngine::header() {
 void TestEngine::fileNames_data() {
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("plain") << "fw.bin" << "fw.bin";
-    QTest::newRow("folders dropped") << "../../etc/passwd" << "passwd";
-    QTest::newRow("DOS folders dropped") << "C:\\boot\\fw.bin" << "fw.bin";
-    QTest::newRow("control characters") << "a\x1b[2Jb\n" << "a[2Jb";
-    QTest::newRow("dot dot") << ".." << "received";
-    QTest::newRow("folder only") << "dir/" << "received";
-    QTest::newRow("empty") << "" << "received";
+    QTest::newRow("plain") << "fw.bin"
+                           << "fw.bin";
+    QTest::newRow("folders dropped") << "../../etc/passwd"
+                                     << "passwd";
+    QTest::newRow("DOS folders dropped") << "C:\\boot\\fw.bin"
+                                         << "fw.bin";
+    QTest::newRow("control characters") << "a\x1b[2Jb\n"
+                                        << "a[2Jb";
+    QTest::newRow("dot dot") << ".."
+                             << "received";
+    QTest::newRow("folder only") << "dir/"
+                                 << "received";
+    QTest::newRow("empty") << ""
+                           << "received";
 }
 
 void TestEngine::fileNames() {
@@ -326,18 +342,22 @@ void TestEngine::givesUp_data() {
     QTest::addColumn<QString>("receiverReason");
     QTest::addColumn<int>("blockSends");
     QTest::newRow("silent receiver") << "no receiver"
-                                     << "The receiver did not ask for f.bin within 60 s." << ""
-                                     << 0;
-    QTest::newRow("silent sender") << "no sender" << ""
+                                     << "The receiver did not ask for f.bin within 60 s."
+                                     << "" << 0;
+    QTest::newRow("silent sender") << "no sender"
+                                   << ""
                                    << "The sender did not begin within 60 s." << -1;
     QTest::newRow("every block damaged")
-        << "damage" << "The receiver cancelled the transfer."
+        << "damage"
+        << "The receiver cancelled the transfer."
         << "The header of the next file came damaged, asked for 11 times." << 11;
     QTest::newRow("receiver only ever NAKs")
-        << "nak" << "The receiver did not take the header of f.bin, sent 11 times."
+        << "nak"
+        << "The receiver did not take the header of f.bin, sent 11 times."
         << "The sender cancelled the transfer." << 11;
     QTest::newRow("no answer to a block")
-        << "no answer" << "The receiver did not answer the header of f.bin, sent 11 times."
+        << "no answer"
+        << "The receiver did not answer the header of f.bin, sent 11 times."
         << "The sender cancelled the transfer." << 11;
 }
 
@@ -412,11 +432,13 @@ void TestEngine::cancelFromEitherEnd() {
     };
     line.Run();
     QCOMPARE(events.back().kind, Kind::Cancelled);
-    const TransferEvent *other = Line::Last(senderCancels ? line.receiverEvents : line.senderEvents);
+    const TransferEvent *other =
+        Line::Last(senderCancels ? line.receiverEvents : line.senderEvents);
     QCOMPARE(other->kind, Kind::Failed);
     QCOMPARE(other->reason, senderCancels ? QString("The sender cancelled the transfer.")
                                           : QString("The receiver cancelled the transfer."));
-    QVERIFY((senderCancels ? line.fromSender : line.fromReceiver).endsWith(Xmodem::CancelSequence()));
+    QVERIFY(
+        (senderCancels ? line.fromSender : line.fromReceiver).endsWith(Xmodem::CancelSequence()));
     QCOMPARE(ends.received->files.size(), size_t(0));
     QCOMPARE(ends.received->discarded, 1);
 }
@@ -438,8 +460,8 @@ void TestEngine::lines_data() {
     cancelled.outcome = TransferResult::Outcome::Cancelled;
     using P = TransferProtocol;
     using D = TransferDirection;
-    QTest::newRow("sending one")
-        << TransferStartLine(P::YMODEM, D::Send, {"/tmp/fw.bin"}) << "--- YMODEM sending fw.bin";
+    QTest::newRow("sending one") << TransferStartLine(P::YMODEM, D::Send, {"/tmp/fw.bin"})
+                                 << "--- YMODEM sending fw.bin";
     QTest::newRow("sending three")
         << TransferStartLine(P::YMODEM, D::Send, {"/a/x", "/a/y", "/a/z"})
         << "--- YMODEM sending x and 2 more";
