@@ -59,6 +59,8 @@ ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent
     MSComm &comm = tools.terminal().Comm();
     connect(&tools, &TerminalTools::PortChanged, this, &ToolsWindow::ShowPortState);
     connect(&tools, &TerminalTools::CaptureChanged, this, &ToolsWindow::ShowCapture);
+    connect(&tools.terminal().Protocol(), &ProtocolTransfer::Changed, this,
+            &ToolsWindow::ShowTransfer);
     connect(&comm, &MSComm::ModemLinesChanged, this, &ToolsWindow::ShowModemLines);
     connect(&comm, &MSComm::BreakChanged, this,
             [this, &comm] { cmdBreak->setEnabled(!comm.breakActive() && fraLines->isEnabled()); });
@@ -71,6 +73,7 @@ ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent
     }
     ShowPortState();
     ShowCapture();
+    ShowTransfer();
     ShowMacros();
     if (!tools.WindowGeometry.isEmpty())
         setGeometry(tools.WindowGeometry);
@@ -96,6 +99,7 @@ void ToolsWindow::CreateControls() {
     portLayout->addWidget(lblPortState);
     layout->addWidget(port);
     layout->addWidget(CreateCapture());
+    layout->addWidget(CreateTransfer());
     layout->addStretch();
     setFocusProxy(txtSend);
 }
@@ -190,6 +194,41 @@ QWidget *ToolsWindow::CreateCapture() {
     row->addWidget(cmdCapture);
     row->addWidget(lblCapture, 1);
     connect(cmdCapture, &QPushButton::clicked, this, &ToolsWindow::cmdCapture_Click);
+    return box;
+}
+
+QWidget *ToolsWindow::CreateTransfer() {
+    auto *box = new QGroupBox(QStringLiteral("File transfer"), this);
+    auto *grid = new QGridLayout(box);
+    cmbProtocol = new QComboBox(box);
+    for (const TransferProtocol protocol :
+         {TransferProtocol::XMODEM, TransferProtocol::XMODEM1K, TransferProtocol::YMODEM})
+        cmbProtocol->addItem(ProtocolCaption(protocol));
+    cmbProtocol->setCurrentIndex(int(m_tools.terminal().Tools.Protocol));
+    const auto button = [box](const QString &caption, const QKeySequence &key) {
+        auto *b = new QPushButton(caption, box);
+        b->setAutoDefault(false);
+        b->setShortcut(key);
+        b->setToolTip(key.toString(QKeySequence::NativeText));
+        return b;
+    };
+    cmdSendProtocol = button(QStringLiteral("Send by Protocol..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    cmdReceiveProtocol = button(QStringLiteral("Receive by Protocol..."),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    cmdCancelTransfer = button(QStringLiteral("Cancel"), QKeySequence());
+    lblTransfer = new QLabel(box);
+    lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(cmbProtocol, 0, 0);
+    grid->addWidget(cmdSendProtocol, 0, 1);
+    grid->addWidget(cmdReceiveProtocol, 0, 2);
+    grid->addWidget(lblTransfer, 1, 0, 1, 2);
+    grid->addWidget(cmdCancelTransfer, 1, 2);
+    connect(cmbProtocol, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbProtocol_Change);
+    connect(cmdSendProtocol, &QPushButton::clicked, this, &ToolsWindow::cmdSendProtocol_Click);
+    connect(cmdReceiveProtocol, &QPushButton::clicked, this,
+            &ToolsWindow::cmdReceiveProtocol_Click);
+    connect(cmdCancelTransfer, &QPushButton::clicked, this, &ToolsWindow::cmdCancelTransfer_Click);
     return box;
 }
 
@@ -309,6 +348,34 @@ void ToolsWindow::ShowCapture() {
     cmdCapture->setText(capturing ? QStringLiteral("Stop Capture")
                                   : QStringLiteral("Start Capture..."));
     lblCapture->setText(capturing ? m_tools.CapturePath() : QStringLiteral("Not capturing"));
+}
+
+void ToolsWindow::cmbProtocol_Change() {
+    m_tools.terminal().Tools.Protocol = TransferProtocol(cmbProtocol->currentIndex());
+}
+
+void ToolsWindow::cmdSendProtocol_Click() {
+    Terminal &terminal = m_tools.terminal();
+    terminal.Protocol().SendByProtocol(terminal.Tools.Protocol);
+}
+
+void ToolsWindow::cmdReceiveProtocol_Click() {
+    Terminal &terminal = m_tools.terminal();
+    terminal.Protocol().ReceiveByProtocol(terminal.Tools.Protocol);
+}
+
+void ToolsWindow::cmdCancelTransfer_Click() {
+    m_tools.terminal().Protocol().Cancel();
+}
+
+void ToolsWindow::ShowTransfer() {
+    const ProtocolTransfer &transfer = m_tools.terminal().Protocol();
+    const bool running = transfer.Running();
+    lblTransfer->setText(running ? transfer.ProgressText() : QStringLiteral("No transfer"));
+    cmdCancelTransfer->setEnabled(running);
+    cmdSendProtocol->setEnabled(!running);
+    cmdReceiveProtocol->setEnabled(!running);
+    cmbProtocol->setEnabled(!running);
 }
 
 void ToolsWindow::showEvent(QShowEvent *event) {

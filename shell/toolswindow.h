@@ -24,8 +24,8 @@ class TerminalTools;
 QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen);
 
 // The Tools window: a send line with its history, eight macro buttons, the
-// control lines, the port's state in words and the capture. Non-modal; the
-// main window keeps one at a time.
+// control lines, the port's state in words, the capture and file transfer
+// by protocol. Non-modal; the main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +50,11 @@ public:
     QLabel *lblPortState = nullptr;
     QPushButton *cmdCapture = nullptr;
     QLabel *lblCapture = nullptr;
+    QComboBox *cmbProtocol = nullptr; // in the order of TransferProtocol
+    QPushButton *cmdSendProtocol = nullptr;
+    QPushButton *cmdReceiveProtocol = nullptr;
+    QPushButton *cmdCancelTransfer = nullptr;
+    QLabel *lblTransfer = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +68,7 @@ private:
     QWidget *CreateMacros();
     QWidget *CreateLines();
     QWidget *CreateCapture();
+    QWidget *CreateTransfer();
 
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
@@ -71,6 +77,11 @@ private:
     void chkRTS_Click();
     void cmdBreak_Click();
     void cmdCapture_Click();
+    void cmbProtocol_Change();
+    void cmdSendProtocol_Click();
+    void cmdReceiveProtocol_Click();
+    void cmdCancelTransfer_Click();
+    void ShowTransfer();
     void ShowPortState();
     void ShowModemLines();
     void ShowCapture();

@@ -57,7 +57,10 @@ qint32 ReadWholeNumber(const QString &text) {
 
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
     : QObject(parent), m_shell(shell), m_dialogs(dialogs), m_settingsPath(std::move(settingsPath)),
-      m_comm(m_settingsPath) {
+      m_comm(m_settingsPath), m_protocol(m_comm, shell, dialogs, [this](const QString &line) {
+          AddLineToLog(EncodeAnsi(line));
+      }) {
+    m_protocol.FileSending = [this] { return m_transferring; };
     connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
     connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
@@ -118,6 +121,7 @@ void Terminal::Form_Unload() {
         return;
     m_unloaded = true;
     EndTransfer();
+    m_protocol.Cancel();
     // Nothing may tick into a closed port once the window is gone.
     m_timer.setEnabled(false);
     try {
@@ -174,7 +178,8 @@ void Terminal::WriteSettingsFile() {
 // ---- receive path and log
 
 void Terminal::MSComm1_OnComm() {
-    if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
+    // A protocol transfer takes the bytes itself.
+    if (m_unloaded || !m_receiving || m_protocol.HoldsPort() || m_comm.inBufferCount() == 0)
         return;
     const QByteArray block = m_comm.input();
     const ArrivalTime arrival = Now();
@@ -362,7 +367,8 @@ void Terminal::mnuSend_Click() {
 void Terminal::Timer1_Timer() {
     // A tick whose box from an earlier tick is still open would only raise
     // the same box again.
-    if (m_unloaded || (m_noticeOpen && m_noticeFromTick))
+    // Periodic sending waits while a protocol transfer holds the port.
+    if (m_unloaded || (m_noticeOpen && m_noticeFromTick) || m_protocol.HoldsPort())
         return;
     QPointer<Terminal> self(this);
     m_inTick = true;
@@ -447,6 +453,8 @@ void Terminal::SendOnce() {
 void Terminal::SendNow(const SendLineBytes &line) {
     if (m_unloaded)
         return;
+    if (m_protocol.RefuseWhileRunning())
+        return;
     if (!line.warning.isEmpty()) {
         ShowNotice(line.warning, QStringLiteral("Warning"), MsgIcon::Error);
         return;
@@ -472,7 +480,10 @@ void Terminal::SendNow(const SendLineBytes &line) {
 
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
-    const QByteArray line = QByteArray(SentPrefix.data(), SentPrefix.size()) + bytes;
+    AddLineToLog(QByteArray(SentPrefix.data(), SentPrefix.size()) + bytes);
+}
+
+void Terminal::AddLineToLog(const QByteArray &line) {
     StartAfreshIfFull(line.size());
     m_log.append(line, Now().localMs);
     ApplyAutoClear();
@@ -589,7 +600,7 @@ bool Terminal::RefuseDuringTransfer() {
 }
 
 void Terminal::mnuSendFile_Click() {
-    if (RefuseDuringTransfer())
+    if (RefuseDuringTransfer() || m_protocol.RefuseWhileRunning())
         return;
     QPointer<Terminal> self(this);
     const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
@@ -599,7 +610,7 @@ void Terminal::mnuSendFile_Click() {
 }
 
 void Terminal::SendFile(const QString &path) {
-    if (m_transferring || m_unloaded)
+    if (m_transferring || m_unloaded || m_protocol.Running())
         return;
     QPointer<Terminal> self(this);
     m_transferring = true;

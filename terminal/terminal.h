@@ -4,6 +4,7 @@
 #include "linebreaker.h"
 #include "logmodel.h"
 #include "mscomm.h"
+#include "protocoltransfer.h"
 #include "sendline.h"
 #include "sendtimer.h"
 #include "settingvalues.h"
@@ -66,6 +67,8 @@ public:
     LogModel &Log() { return m_log; }
     MSComm &Comm() { return m_comm; }
     SendTimer &Timer1() { return m_timer; }
+    // Send and Receive by Protocol.
+    ProtocolTransfer &Protocol() { return m_protocol; }
     const QString &settingsPath() const { return m_settingsPath; }
 
     // The six settings, in memory for the whole run: read by Form_Load,
@@ -126,6 +129,8 @@ private:
     // (its line capacity or LogLimitMB); the room it then has.
     int StartAfreshIfFull(qsizetype lineBytes);
     void LogSentText(const QByteArray &bytes);
+    // One line of the log as it is, such as a transfer's "--- " lines.
+    void AddLineToLog(const QByteArray &line);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
@@ -176,6 +181,7 @@ private:
     bool m_lostDuringTransfer = false;
     qint32 m_lastBarRight = -1;
     QByteArray m_transferByte = QByteArray(1, '\0');
+    ProtocolTransfer m_protocol;
 };
 
 } // namespace Tarvelink

@@ -80,6 +80,8 @@ ToolSettings ReadToolSettings(const QString &path) {
     s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
     s.InBufferLimit =
         ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
+    s.Protocol = ProtocolFromKey(r.text(QStringLiteral("Protocol"), ValueBufferSize))
+                     .value_or(defaults.Protocol);
     return s;
 }
 
@@ -95,6 +97,7 @@ ProfileSection ToolSettingsSection(const ToolSettings &s) {
                 {QStringLiteral("Reopen"), Flag(s.Reopen)},
                 {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
                 {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
+                {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
             }};
 }
 

@@ -2,6 +2,7 @@
 
 #include "mscomm.h"
 #include "settingsfile.h"
+#include "transferprotocol.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@ struct ToolSettings {
     int LogLimitMB = 1024;
     // Bytes the serial control holds unread before it stops reading.
     int InBufferLimit = int(DefaultInBufferLimit);
+    // What Send and Receive by Protocol use.
+    TransferProtocol Protocol = TransferProtocol::YMODEM;
 };
 
 // Missing, empty or unknown values read as their defaults.

@@ -273,8 +273,10 @@ TransferStep ReceiveEngine::Tick(qint64 nowMs) {
         if (!m_asking) {
             Reject(step, Cause::Missing, nowMs);
         } else if (nowMs >= m_startBy) {
-            Fail(step, QStringLiteral("The sender did not begin within %1 s.")
-                           .arg(m_timings.startMs / 1000.0));
+            Fail(step,
+                 QStringLiteral("The sender did not begin within %1 s.")
+                     .arg(m_timings.startMs / 1000.0),
+                 false);
         } else {
             Ask(step, nowMs);
         }

@@ -35,7 +35,8 @@ bool SendEngine::OpenFile(TransferStep &step, int index) {
     m_file = OutgoingFile();
     const QString error = m_files->Open(index, m_file);
     if (!error.isEmpty()) {
-        Fail(step, error);
+        // Only a batch under way has a far end to stop.
+        Fail(step, error, index > 0);
         return false;
     }
     m_acked = 0;
@@ -232,10 +233,12 @@ TransferStep SendEngine::Tick(qint64 nowMs) {
     if (!m_running || nowMs < m_deadline)
         return step;
     if (m_state == State::AwaitStart) {
-        Fail(step, QStringLiteral("The receiver did not ask for %1 within %2 s.")
-                       .arg(m_next == Next::EndOfBatch ? QStringLiteral("the end of the batch")
-                                                       : m_file.name)
-                       .arg(m_timings.startMs / 1000.0));
+        Fail(step,
+             QStringLiteral("The receiver did not ask for %1 within %2 s.")
+                 .arg(m_next == Next::EndOfBatch ? QStringLiteral("the end of the batch")
+                                                 : m_file.name)
+                 .arg(m_timings.startMs / 1000.0),
+             false);
         return step;
     }
     Retry(step, true, nowMs);
