@@ -205,11 +205,18 @@ QWidget *ToolsWindow::CreateTransfer() {
          {TransferProtocol::XMODEM, TransferProtocol::XMODEM1K, TransferProtocol::YMODEM})
         cmbProtocol->addItem(ProtocolCaption(protocol));
     cmbProtocol->setCurrentIndex(int(m_tools.terminal().Tools.Protocol));
-    const auto button = [box](const QString &caption, const QKeySequence &key) {
+    // The keys work anywhere in the window, as the macro keys do.
+    const auto button = [this, box](const QString &caption, const QKeySequence &key) {
         auto *b = new QPushButton(caption, box);
         b->setAutoDefault(false);
-        b->setShortcut(key);
-        b->setToolTip(key.toString(QKeySequence::NativeText));
+        if (!key.isEmpty()) {
+            auto *press = new QAction(this);
+            press->setShortcut(key);
+            press->setShortcutContext(Qt::WindowShortcut);
+            connect(press, &QAction::triggered, b, &QPushButton::click);
+            addAction(press);
+            b->setToolTip(key.toString(QKeySequence::NativeText));
+        }
         return b;
     };
     cmdSendProtocol = button(QStringLiteral("Send by Protocol..."),
