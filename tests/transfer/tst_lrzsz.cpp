@@ -244,7 +244,7 @@ void TestLrzsz::batchOfThree() {
         m_peer->start("rb", {"-q"}, m_in);
         result = Run(*Sending(TransferProtocol::YMODEM, paths));
     } else {
-        m_peer->start("sb", QStringList{"-q"} + paths);
+        m_peer->start("sb", QStringList{"-q", "-k"} + paths);
         result = Run(*Receiving(TransferProtocol::YMODEM, m_out));
     }
     QCOMPARE(result.reason, QString());
