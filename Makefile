@@ -8,11 +8,11 @@ WERROR ?= ON
 # Real package names only (no virtual ones, which dpkg-query never reports as
 # installed); the test packaging_deps proves the list complete.
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
-  qt6-tools-dev libqt6opengl6-dev qt6-charts-dev xvfb clang-14 libclang-rt-14-dev \
-  clang-format-14 fonts-liberation2 ser2net socat libxcb-damage0-dev lrzsz
+  qt6-tools-dev libqt6opengl6-dev xvfb clang-14 libclang-rt-14-dev \
+  clang-format-14 fonts-liberation2 ser2net socat libxcb-damage0-dev dpkg-dev file lrzsz
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
-.PHONY: all deps configure build run test test-plain test-sanitize test-fuzz format-check clean
+.PHONY: all deps configure build run test test-plain test-sanitize test-fuzz format-check hooks clean
 
 all: build
 
@@ -43,24 +43,25 @@ test: format-check test-plain test-sanitize test-fuzz
 format-check: configure
 	cmake --build $(BUILD) --target format-check
 
+# The test presets of CMakePresets.json hold each tree's environment.
 test-plain: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+	ctest --preset plain --test-dir $(BUILD) -j $(JOBS)
 
 test-sanitize: deps
 	@[ -f $(BUILD)-asan/CMakeCache.txt ] || cmake --preset sanitize -B $(BUILD)-asan
 	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-asan/CMakeCache.txt || cmake -B $(BUILD)-asan -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && QT_QPA_PLATFORM=offscreen $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	ctest --preset sanitize --test-dir $(BUILD)-asan -j $(JOBS)
 
 test-fuzz: deps
 	@[ -f $(BUILD)-fuzz/CMakeCache.txt ] || cmake --preset fuzz -B $(BUILD)-fuzz
 	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-fuzz/CMakeCache.txt || cmake -B $(BUILD)-fuzz -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
-	cd $(BUILD)-fuzz && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	ctest --preset fuzz --test-dir $(BUILD)-fuzz -j $(JOBS)
+
+# Opt-in: a pre-commit hook that refuses C++ files clang-format would change.
+hooks:
+	git config core.hooksPath .githooks
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -1,7 +1,7 @@
 #include "leddemorender.h"
 
-#include "inibag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -45,8 +45,12 @@ QString WritePicture(const QString &path, const QByteArray &png) {
             return file.errorString();
         return {};
     }
+    // The write only fills the file's buffer; a full disk shows first in the
+    // flush, which commit() would not report, and the empty file would
+    // replace the old picture.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush() ||
+        !file.commit())
         return file.errorString();
     return {};
 }
@@ -75,17 +79,19 @@ int RenderBag(const QStringList &arguments) {
         return Fail(QStringLiteral("%1 has no [NumberLED] section").arg(bagPath));
 
     // A still picture needs no timers: the display loads as in a designer.
+    // It loads before its first Resize, as a host recreates a saved control:
+    // a bag that draws nothing (no cells) leaves no default picture behind.
     NumberLED led;
     led.setRunMode(false);
     led.setAttribute(Qt::WA_DontShowOnScreen);
+    led.Load(bag);
     led.resize(width, height);
     led.show();
-    led.Load(bag);
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!led.surface().image().save(&buffer, "PNG"))
+    if (!led.picture().save(&buffer, "PNG"))
         return Fail(QStringLiteral("cannot encode the picture"));
     const QString reason = WritePicture(pngPath, png);
     if (!reason.isEmpty())

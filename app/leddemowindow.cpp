@@ -1,7 +1,7 @@
 #include "leddemowindow.h"
 
-#include "inibag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
 
 #include <QCoreApplication>
 #include <QDir>

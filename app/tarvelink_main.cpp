@@ -1,10 +1,10 @@
-#include "appicon.h"
 #include "displaycheck.h"
-#include "form1.h"
-#include "qtdialogs.h"
-#include "terminal.h"
+#include "platform/gui/qtdialogs.h"
+#include "shell/appicon.h"
+#include "shell/form1.h"
+#include "shell/windowimages.h"
+#include "terminal/terminal.h"
 #include "version.h"
-#include "windowimages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -5,11 +5,11 @@
 //   capture_bench [MEGABYTES]
 
 #include "benchsupport.h"
-#include "fakeshellview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
-#include "terminaltools.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "terminal/workbench.h"
+#include "tests/support/ptypair.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -42,7 +42,7 @@ Run Push(qint64 total, bool capture) {
     settings.AutoClear = 1;
     settings.ClearLines = 1000;
     terminal.UseSettings(settings);
-    TerminalTools tools(terminal, dialogs, nullptr);
+    Workbench tools(terminal, dialogs, nullptr);
     tools.Load();
     const QString path = dir.filePath(QStringLiteral("cap.bin"));
     if (capture)
@@ -51,7 +51,7 @@ Run Push(qint64 total, bool capture) {
     QByteArray data(int(total), Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
     qint64 received = 0;
-    QObject::connect(&terminal, &Terminal::BlockReceived,
+    QObject::connect(&terminal, &Terminal::BlockReceived, &terminal,
                      [&received](const QByteArray &block) { received += block.size(); });
     const double start = Now();
     const double cpuStart = ThreadCpu();

@@ -5,10 +5,10 @@
 //   filesend_bench [MEGABYTES ...]      (default: 1 100)
 
 #include "benchsupport.h"
-#include "fakeshellview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "tests/support/ptypair.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

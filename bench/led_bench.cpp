@@ -1,7 +1,7 @@
 // Microseconds per frame of a full NumberLED redraw, against Qt's QLCDNumber
 // painting the same digits at the same size, and against a bare baseline that
 // only fills the image and paints the 7 x 8 six-point polygons.
-#include "numberled.h"
+#include "ledcontrol/numberled.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,9 +3,9 @@
 // every key grows with the square of the caption count; one that indexes its
 // section once per load grows in proportion.
 #include "benchsupport.h"
-#include "inibag.h"
-#include "memorybag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
 
 #include <QApplication>
 #include <QFile>

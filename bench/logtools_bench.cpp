@@ -5,8 +5,8 @@
 //   logtools_bench [LINES]
 
 #include "benchsupport.h"
-#include "logmodel.h"
-#include "logsearch.h"
+#include "log/logmodel.h"
+#include "log/logsearch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -41,20 +41,20 @@ void Measure(LogModel &log, bool timestamps) {
     double tick = 0;
     QTimer ticker;
     ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
         const double now = Now();
         if (tick > 0)
             longestWait = std::max(longestWait, now - tick);
         tick = now;
     });
-    QObject::connect(&search, &LogSearch::progress, [&](int) {
+    QObject::connect(&search, &LogSearch::progress, &search, [&](int) {
         const double now = Now();
         longest = std::max(longest, now - last);
         last = now;
         ++slices;
     });
     int found = -2;
-    QObject::connect(&search, &LogSearch::finished, [&](int row) {
+    QObject::connect(&search, &LogSearch::finished, &search, [&](int row) {
         const double now = Now();
         longest = std::max(longest, now - last);
         found = row;
@@ -79,12 +79,12 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(2, atoi(argv[1])) : 1000000;
     LogModel log;
-    const QByteArray line = "Received: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ";
+    const QByteArray bytes = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
     for (int i = 0; i < lines - 1; ++i)
-        log.append(line, quint32(i));
-    log.append("Received: 6E 65 65 64 6C 65 needle");
-    std::printf("logtools_bench: %d lines of %lld bytes\n", lines,
-                static_cast<long long>(line.size()));
+        log.append(false, DataTypeHex, bytes, i, LogModel::End::Open);
+    log.append(false, DataTypeAscii, "needle");
+    std::printf("logtools_bench: %d Hex lines of %lld bytes\n", lines,
+                static_cast<long long>(log.line(0).size()));
     Measure(log, false);
     Measure(log, true);
     return 0;

@@ -19,14 +19,14 @@
 
 #include "benchprocess.h"
 #include "benchsupport.h"
-#include "fakeshellview.h"
-#include "form1.h"
-#include "logview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
-#include "uniformlistview.h"
-#include "windowimages.h"
+#include "log/uniformlistview.h"
+#include "platform/gui/recordingdialogs.h"
+#include "shell/form1.h"
+#include "shell/logview.h"
+#include "shell/windowimages.h"
+#include "terminal/terminal.h"
+#include "tests/support/ptypair.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QApplication>
 #include <QComboBox>

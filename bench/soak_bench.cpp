@@ -8,11 +8,11 @@
 //   soak_bench [SECONDS]      (default: 120)
 
 #include "benchsupport.h"
-#include "fakeshellview.h"
-#include "lineformat.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "log/lineformat.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "tests/support/ptypair.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -207,7 +207,7 @@ int main(int argc, char **argv) {
     QTimer tenSeconds;
     tenSeconds.setSingleShot(true);
     qint64 residentAfterTen = 0;
-    QObject::connect(&tenSeconds, &QTimer::timeout,
+    QObject::connect(&tenSeconds, &QTimer::timeout, &tenSeconds,
                      [&] { residentAfterTen = PrintMemory("after 10s", Now() - t0); });
     tenSeconds.start(10000);
 

@@ -9,8 +9,8 @@
 //   telnetflood_bench [SECONDS]      (default: 60 per server)
 
 #include "benchsupport.h"
-#include "errors.h"
-#include "mscomm.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -163,7 +163,7 @@ void Run(int kind, const char *name, double seconds) {
             QTimer::singleShot(100, reopen);
         }
     };
-    QObject::connect(&comm, &MSComm::DeviceLost, [&] {
+    QObject::connect(&comm, &MSComm::DeviceLost, &comm, [&] {
         ++cutOffs;
         QTimer::singleShot(0, reopen);
     });

@@ -5,12 +5,12 @@
 //   build/transfer_bench [MB]        (10 by default)
 
 #include "benchsupport.h"
-#include "mscomm.h"
-#include "ptypair.h"
-#include "ptypeer.h"
-#include "receiveengine.h"
-#include "sendengine.h"
-#include "transfersession.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
+#include "transfer/receiveengine.h"
+#include "transfer/sendengine.h"
+#include "transfer/transfersession.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "caption.h"
+#include "numberled.h"
 
 namespace Tarvelink {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "numeric.h"
-#include "rect.h"
+#include "platform/core/numeric.h"
+#include "platform/gui/rect.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "digitrow.h"
 
 #include "glyphs.h"
-#include "numeric.h"
+#include "platform/core/numeric.h"
 
 namespace Tarvelink {
 

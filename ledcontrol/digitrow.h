@@ -1,9 +1,9 @@
 #pragma once
 
 #include "digitcell.h"
-#include "drawingsurface.h"
 #include "ledstyle.h"
-#include "rect.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/rect.h"
 
 #include <QString>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "digitcell.h"
-#include "drawingsurface.h"
 #include "ledstyle.h"
+#include "platform/gui/drawingsurface.h"
 
 #include <QString>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "inibag.h"
+#include "propertybag.h"
 
 #include <QBuffer>
 #include <QFile>

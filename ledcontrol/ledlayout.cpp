@@ -1,7 +1,7 @@
 #include "ledlayout.h"
 
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
 
 #include <cstdlib>
 

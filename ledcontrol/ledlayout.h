@@ -2,7 +2,7 @@
 
 #include "digitcell.h"
 #include "ledproperties.h"
-#include "wincolor.h"
+#include "platform/gui/wincolor.h"
 
 #include <QPoint>
 #include <QtGlobal>

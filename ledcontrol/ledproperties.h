@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wincolor.h"
+#include "platform/gui/wincolor.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -10,7 +10,7 @@ namespace Tarvelink {
 // The properties NumberLED keeps in fields of its own, each initialised to
 // its default for a new instance. A new instance, the property bag's
 // defaults and what a save leaves out all come from these initialisers; the
-// bag's keys and order are the table in numberled.cpp.
+// bag's keys and order are the table in numberledbag.cpp.
 struct LedProperties {
     qint32 Mode = 2;
     qint32 TimePatten = 0;
@@ -47,6 +47,10 @@ struct LedProperties {
     qint32 FontNum = 1;
     qint32 CaptionNum = 0;
 };
+
+// The flash timer's interval when the control is made: the FlashRate a new
+// instance has and the bag's default for it.
+constexpr int FlashIntervalWhenCreated = 500;
 
 // The defaults of a new instance, for the structs that hand a few of them to
 // the drawing functions.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ledproperties.h"
-#include "wincolor.h"
+#include "platform/gui/wincolor.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #include "propertybag.h"
 
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -40,7 +40,8 @@ std::optional<float> ParseFloat(const QString &text) {
     float value = 0;
     const char *end = bytes.constData() + bytes.size();
     const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (ec != std::errc() || ptr != end || bytes.isEmpty() || !std::isfinite(value))
+    // nan, inf and -inf are what the bag writes for those values.
+    if (ec != std::errc() || ptr != end || bytes.isEmpty())
         return std::nullopt;
     return value;
 }
@@ -150,13 +151,15 @@ bool IsWhole(QMetaType type) {
 }
 
 QVariant FromFraction(double value, QMetaType type) {
-    if (!std::isfinite(value))
-        Mismatch();
     if (type.id() == QMetaType::Float) {
-        if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        // A float holds NaN and the infinities too; only a finite value out
+        // of its range does not fit.
+        if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
             Mismatch();
         return QVariant::fromValue(float(value));
     }
+    if (!std::isfinite(value))
+        Mismatch();
     const double whole = RoundHalfEven(value);
     if (whole < -9.2e18 || whole > 9.2e18)
         Mismatch();
@@ -164,6 +167,8 @@ QVariant FromFraction(double value, QMetaType type) {
 }
 
 } // namespace
+
+PropertyBag::~PropertyBag() = default;
 
 QVariant ConvertBagValue(const QVariant &stored, QMetaType type) {
     const QMetaType from = stored.metaType();

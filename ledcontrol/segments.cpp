@@ -1,6 +1,6 @@
 #include "segments.h"
 
-#include "numeric.h"
+#include "platform/core/numeric.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawingsurface.h"
 #include "ledstyle.h"
-#include "rect.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/rect.h"
 
 #include <QPoint>
 #include <array>

@@ -1,10 +1,11 @@
 # Runs at install time: the menu entry names the executable by its installed
 # path, which is only known once the prefix is. CPack stages into a folder of
-# its own that does not exist after unpacking, so the archive's entry names the
-# program and its icon as a menu finds them when the folder is on PATH and the
-# icon in a theme.
+# its own that does not exist after unpacking, so a package's entry names the
+# program and its icon as a menu finds them: the archive's when its folder is
+# on PATH, the Debian package's through its launcher in /usr/bin; the icon in
+# a theme.
 set(stage "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-if(CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
+if(stage MATCHES "/_CPack_Packages/")
     set(TARVELINK_EXEC "tarvelink")
     set(TARVELINK_ICON "tarvelink")
 else()

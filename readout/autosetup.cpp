@@ -1,28 +1,8 @@
 #include "autosetup.h"
 
-#include "ansi.h"
-
 namespace Tarvelink {
 
 namespace {
-
-// Names from a header line, when it has the fields' count and none of them
-// reads as a number.
-std::optional<QStringList> HeaderNames(QByteArrayView header, const NumberLine &numbers) {
-    if (header.isEmpty())
-        return std::nullopt;
-    const std::vector<QByteArrayView> fields = SplitFields(header, numbers.separator);
-    if (int(fields.size()) != numbers.fields)
-        return std::nullopt;
-    QStringList names;
-    for (QByteArrayView field : fields) {
-        const QString name = DecodeAnsi(field).trimmed();
-        if (name.isEmpty() || ReadValue(field, numbers.separator != FieldSeparator::Comma))
-            return std::nullopt;
-        names << name;
-    }
-    return names;
-}
 
 // The digits after the point as the device writes them, so a display shows
 // what came.
@@ -42,15 +22,15 @@ std::optional<ChannelList> AutoSetup::Take(QByteArrayView line) {
     const std::optional<NumberLine> numbers = ReadNumberLine(line);
     if (!numbers) {
         m_previous.reset();
-        if (!line.trimmed().isEmpty() && line.size() <= 1024)
-            m_header = line.toByteArray();
+        if (!m_known)
+            m_headers.Take(line);
         return std::nullopt;
     }
     if (numbers->fields > MaxChannels || m_previous != numbers) {
         m_previous = numbers;
         return std::nullopt;
     }
-    const std::optional<QStringList> names = HeaderNames(m_header, *numbers);
+    const std::optional<QStringList> names = (m_known ? *m_known : m_headers).Names(*numbers);
     const std::vector<QByteArrayView> fields = SplitFields(line, numbers->separator);
     ChannelList channels;
     for (int i = 0; i < numbers->fields; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wincolor.h"
+#include "platform/gui/wincolor.h"
 
 #include <QString>
 #include <optional>
@@ -13,10 +13,14 @@ enum class FieldSeparator { Comma, Semicolon, Tab, Spaces };
 
 // One value the Readout window takes from the received lines, and how it is
 // shown. A channel reads either field Field (1-based) of a line cut at
-// Separator, or the number after Key ("key=value", "key: value").
+// Separator, or the number after Key ("key=value", "key: value"). With a
+// Prefix only lines that begin with it count, and the fields are those of
+// what follows it: for "$GPGGA" the sentence's own numbering, for "T:" the
+// number after it is field 1.
 struct ChannelSpec {
     QString Name;
     QString Unit;
+    QString Prefix;
     int Field = 1; // used when Key is empty
     QString Key;   // by key when not empty
     FieldSeparator Separator = FieldSeparator::Comma;

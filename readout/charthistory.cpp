@@ -1,9 +1,5 @@
 #include "charthistory.h"
 
-#include "ansi.h"
-
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,121 +18,138 @@ qint64 SpanMs(ChartSpan span) {
     return 600'000;
 }
 
-void ChartHistory::Add(qint64 ms, const std::vector<double> &values) {
-    for (ChartSpan span : ChartSpans) {
-        std::deque<Kept> &rows = m_rows[int(span)];
-        const qint64 share = SpanMs(span) / RowsPerSpan;
-        const qint64 bucket = ms / share;
-        if (!rows.empty() && rows.back().bucket == bucket) {
-            rows.back().row = {ms, values};
-            continue;
-        }
-        rows.push_back({bucket, {ms, values}});
-        while (rows.size() > std::size_t(RowsPerSpan) ||
-               (rows.size() > 1 && rows.front().row.ms < ms - SpanMs(span)))
-            rows.pop_front();
-    }
-}
-
-void ChartHistory::Clear() {
-    for (std::deque<Kept> &rows : m_rows)
-        rows.clear();
-}
-
-std::vector<ChartRow> ChartHistory::Rows(ChartSpan span, qint64 nowMs) const {
-    std::vector<ChartRow> rows;
-    for (const Kept &kept : m_rows[int(span)])
-        if (kept.row.ms >= nowMs - SpanMs(span))
-            rows.push_back(kept.row);
-    return rows;
-}
-
-QList<QPointF> SeriesPoints(const std::vector<ChartRow> &rows, int channel, qint64 nowMs,
-                            int maxPoints) {
-    QList<QPointF> points;
-    const std::size_t run =
-        rows.size() <= std::size_t(std::max(maxPoints, 2))
-            ? 1
-            : (2 * rows.size() + std::size_t(maxPoints) - 1) / std::size_t(maxPoints);
-    points.reserve(qsizetype(std::min<std::size_t>(rows.size(), std::size_t(maxPoints) + 2)));
-    const auto point = [&](const ChartRow &row) {
-        return QPointF(double(row.ms - nowMs) / 1000.0, row.values[channel]);
-    };
-    for (std::size_t from = 0; from < rows.size(); from += run) {
-        const ChartRow *low = nullptr;
-        const ChartRow *high = nullptr;
-        for (std::size_t i = from; i < std::min(rows.size(), from + run); ++i) {
-            const ChartRow &row = rows[i];
-            if (channel >= int(row.values.size()) || std::isnan(row.values[channel]))
-                continue;
-            if (!low || row.values[channel] < low->values[channel])
-                low = &row;
-            if (!high || row.values[channel] > high->values[channel])
-                high = &row;
-        }
-        if (!low)
-            continue;
-        if (low == high) {
-            points.append(point(*low));
-        } else if (low->ms <= high->ms) {
-            points.append(point(*low));
-            points.append(point(*high));
-        } else {
-            points.append(point(*high));
-            points.append(point(*low));
-        }
-    }
-    return points;
-}
-
-std::pair<double, double> AutoRange(const std::vector<ChartRow> &rows,
-                                    const std::vector<bool> &shown) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (const ChartRow &row : rows)
-        for (std::size_t i = 0; i < row.values.size(); ++i) {
-            const double value = row.values[i];
-            if (std::isnan(value) || (i < shown.size() && !shown[i]))
-                continue;
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    if (low > high)
-        return {0, 1};
-    const double room = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(low) * 0.05);
-    return {low - room, high + room};
-}
-
 namespace {
 
-QByteArray CsvCell(const QString &text) {
-    QByteArray bytes = EncodeAnsi(text);
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
-        !bytes.contains('\r'))
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
+qint64 ShareMs(ChartSpan span) {
+    return SpanMs(span) / ChartHistory::RowsPerSpan;
+}
+
+void AddToCell(ChartCell &cell, double value, bool breaks) {
+    if (cell.count == 0) {
+        cell = {1, value, value, value, value, value, breaks};
+        return;
+    }
+    ++cell.count;
+    cell.last = value;
+    cell.low = std::min(cell.low, value);
+    cell.high = std::max(cell.high, value);
+    cell.sum += value;
+    cell.breakBefore = cell.breakBefore || breaks;
 }
 
 } // namespace
 
-QByteArray ChartCsv(const std::vector<ChartRow> &rows, const QStringList &columns) {
-    QByteArray csv = "time";
-    for (const QString &column : columns)
-        csv += ',' + CsvCell(column);
-    csv += "\r\n";
-    for (const ChartRow &row : rows) {
-        csv += QDateTime::fromMSecsSinceEpoch(row.ms)
-                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                   .toLatin1();
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            csv += ',';
-            if (std::size_t(i) < row.values.size() && !std::isnan(row.values[i]))
-                csv += QByteArray::number(row.values[i], 'g', QLocale::FloatingPointShortest);
+void ChartHistory::Add(qint64 ms, const std::vector<double> &values,
+                       const std::vector<bool> &breaks) {
+    for (ChartSpan span : ChartSpans) {
+        std::deque<Share> &shares = m_shares[int(span)];
+        const qint64 index = ms / ShareMs(span);
+        if (shares.empty() || shares.back().index < index) {
+            shares.push_back({index, std::vector<ChartCell>(values.size())});
+            while (shares.size() > 1 && shares.front().index <= index - RowsPerSpan)
+                shares.pop_front();
         }
-        csv += "\r\n";
+        Share &share = shares.back();
+        share.cells.resize(std::max(share.cells.size(), values.size()));
+        for (std::size_t c = 0; c < values.size(); ++c)
+            if (!std::isnan(values[c]))
+                AddToCell(share.cells[c], values[c], c < breaks.size() && breaks[c]);
     }
-    return csv;
+}
+
+void ChartHistory::Clear() {
+    for (std::deque<Share> &shares : m_shares)
+        shares.clear();
+}
+
+std::vector<const ChartHistory::Share *> ChartHistory::Shares(ChartSpan span, qint64 nowMs) const {
+    std::vector<const Share *> shown;
+    const qint64 first = (nowMs - SpanMs(span)) / ShareMs(span);
+    const qint64 last = nowMs / ShareMs(span);
+    for (const Share &share : m_shares[int(span)])
+        if (share.index >= first && share.index <= last)
+            shown.push_back(&share);
+    return shown;
+}
+
+SpanStats ChannelStats(const std::vector<const ChartHistory::Share *> &shares, int channel) {
+    SpanStats stats;
+    long double sum = 0;
+    for (const ChartHistory::Share *share : shares) {
+        if (std::size_t(channel) >= share->cells.size())
+            continue;
+        const ChartCell &cell = share->cells[std::size_t(channel)];
+        if (cell.count == 0)
+            continue;
+        stats.low = stats.count ? std::min(stats.low, cell.low) : cell.low;
+        stats.high = stats.count ? std::max(stats.high, cell.high) : cell.high;
+        stats.count += cell.count;
+        sum += cell.sum;
+    }
+    if (stats.count)
+        stats.mean = double(sum / stats.count);
+    return stats;
+}
+
+std::optional<std::pair<double, double>>
+ValueExtent(const std::vector<const ChartHistory::Share *> &shares,
+            const std::vector<bool> &shown) {
+    std::optional<std::pair<double, double>> extent;
+    for (const ChartHistory::Share *share : shares)
+        for (std::size_t c = 0; c < share->cells.size(); ++c) {
+            const ChartCell &cell = share->cells[c];
+            if (cell.count == 0 || (c < shown.size() && !shown[c]))
+                continue;
+            if (!extent)
+                extent = {cell.low, cell.high};
+            extent->first = std::min(extent->first, cell.low);
+            extent->second = std::max(extent->second, cell.high);
+        }
+    return extent;
+}
+
+std::pair<double, double> AutoRange(const std::optional<std::pair<double, double>> &values) {
+    if (!values)
+        return {0, 1};
+    const auto [low, high] = *values;
+    // Halves first: the width of values near the ends of double overflows.
+    const double halfWidth = high / 2 - low / 2;
+    const double room = halfWidth > 0 ? halfWidth * 0.1 : std::max(1.0, std::abs(low) * 0.05);
+    const double limit = std::numeric_limits<double>::max();
+    return {std::max(-limit, low - room), std::min(limit, high + room)};
+}
+
+double ValueY(double value, const std::pair<double, double> &range, const QRectF &rect) {
+    const double halfWidth = range.second / 2 - range.first / 2;
+    const double share = halfWidth > 0 ? (value / 2 - range.first / 2) / halfWidth : 0.5;
+    return rect.bottom() - std::clamp(share, -1.0, 2.0) * rect.height();
+}
+
+QList<QPolygonF> TracePieces(const std::vector<const ChartHistory::Share *> &shares, int channel,
+                             ChartSpan span, qint64 nowMs, const std::pair<double, double> &range,
+                             const QRectF &rect) {
+    QList<QPolygonF> pieces;
+    const double spanMs = double(SpanMs(span));
+    const double shareMs = double(ShareMs(span));
+    for (const ChartHistory::Share *share : shares) {
+        if (std::size_t(channel) >= share->cells.size())
+            continue;
+        const ChartCell &cell = share->cells[std::size_t(channel)];
+        if (cell.count == 0)
+            continue;
+        if (pieces.isEmpty() || cell.breakBefore)
+            pieces.append(QPolygonF());
+        const double ms = (double(share->index) + 0.5) * shareMs;
+        const double x = rect.right() - (double(nowMs) - ms) / spanMs * rect.width();
+        QPolygonF &piece = pieces.back();
+        piece << QPointF(x, ValueY(cell.first, range, rect));
+        if (cell.low < cell.high) {
+            piece << QPointF(x, ValueY(cell.low, range, rect))
+                  << QPointF(x, ValueY(cell.high, range, rect));
+        }
+        piece << QPointF(x, ValueY(cell.last, range, rect));
+    }
+    return pieces;
 }
 
 } // namespace Tarvelink

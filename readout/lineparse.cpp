@@ -1,6 +1,6 @@
 #include "lineparse.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 
 #include <array>
 #include <charconv>
@@ -167,11 +167,14 @@ std::optional<double> KeyValue(QByteArrayView line, QByteArrayView key) {
 }
 
 std::optional<double> ChannelValue(const ChannelSpec &channel, QByteArrayView line) {
-    return ChannelValue(channel, EncodeAnsi(channel.Key), line);
+    return ChannelValue(channel, EncodeAnsi(channel.Key), EncodeAnsi(channel.Prefix), line);
 }
 
 std::optional<double> ChannelValue(const ChannelSpec &channel, QByteArrayView key,
-                                   QByteArrayView line) {
+                                   QByteArrayView prefix, QByteArrayView line) {
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    line = line.sliced(prefix.size());
     const std::optional<double> raw =
         key.isEmpty() ? FieldValue(line, channel.Field, channel.Separator) : KeyValue(line, key);
     if (!raw)

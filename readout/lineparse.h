@@ -31,11 +31,12 @@ std::optional<double> FieldValue(QByteArrayView line, int field, FieldSeparator 
 // comma, semicolon or blank.
 std::optional<double> KeyValue(QByteArrayView line, QByteArrayView key);
 
-// The channel's raw number from line, scaled and offset.
+// The channel's raw number from line, scaled and offset; none for a line
+// that does not begin with its prefix.
 std::optional<double> ChannelValue(const ChannelSpec &channel, QByteArrayView line);
-// The same with the channel's key already in the line's code page.
+// The same with the channel's key and prefix already in the line's code page.
 std::optional<double> ChannelValue(const ChannelSpec &channel, QByteArrayView key,
-                                   QByteArrayView line);
+                                   QByteArrayView prefix, QByteArrayView line);
 
 // Whether value lies outside the channel's limits.
 bool OutsideLimits(const ChannelSpec &channel, double value);

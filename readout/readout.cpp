@@ -1,46 +1,63 @@
 #include "readout.h"
 
-#include "ansi.h"
 #include "lineparse.h"
+#include "platform/core/ansi.h"
 
 #include <QDateTime>
 #include <limits>
 
 namespace Tarvelink {
 
-Readout::Readout(ChannelList channels, QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
+Readout::Readout(ChannelList channels, qsizetype historyPoints, QObject *parent)
+    : QObject(parent), m_history(0, historyPoints),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     setChannels(std::move(channels));
 }
 
 void Readout::setChannels(ChannelList channels) {
     m_channels = std::move(channels);
     m_keys.clear();
-    for (const ChannelSpec &channel : m_channels)
+    m_prefixes.clear();
+    for (const ChannelSpec &channel : m_channels) {
         m_keys.push_back(EncodeAnsi(channel.Key));
-    m_values.assign(m_channels.size(), std::nullopt);
-    m_found.assign(m_channels.size(), false);
-    m_history.Clear();
+        m_prefixes.push_back(EncodeAnsi(channel.Prefix));
+    }
+    const std::size_t count = m_channels.size();
+    m_values.assign(count, std::nullopt);
+    m_breaks.assign(count, TraceBreaks());
+    m_row.values.assign(count, 0);
+    m_rowBreaks.assign(count, false);
+    m_history.Reset(int(count), m_history.limit());
+    m_chart.Clear();
     ++m_changes;
 }
 
-// Fills the values the line has for channels still without one in this
-// block; false once every channel has its value.
-bool Readout::TakeLine(QByteArrayView line) {
+// The row of one line; false when it fed no channel.
+bool Readout::TakeLine(QByteArrayView line, qint64 ms) {
+    bool fed = false;
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        if (m_found[i])
-            continue;
-        if (const std::optional<double> value = ChannelValue(m_channels[i], m_keys[i], line)) {
+        const std::optional<double> value =
+            ChannelValue(m_channels[i], m_keys[i], m_prefixes[i], line);
+        m_row.values[i] = value.value_or(std::numeric_limits<double>::quiet_NaN());
+        m_rowBreaks[i] = value && m_breaks[i].Take(ms);
+        if (value) {
             m_values[i] = value;
-            m_found[i] = true;
-            --m_missing;
+            fed = true;
         }
     }
-    return m_missing > 0;
+    if (!fed)
+        return false;
+    m_row.ms = ms;
+    m_history.Add(ms, m_row.values);
+    if (!m_paused)
+        m_chart.Add(ms, m_row.values, m_rowBreaks);
+    emit RowTaken(m_row);
+    return true;
 }
 
 void Readout::TakeBlock(const QByteArray &block) {
     const qint64 ms = m_clock();
+    bool changed = false;
     if (m_channels.empty()) {
         std::optional<ChannelList> found;
         QByteArray setupLine;
@@ -53,33 +70,30 @@ void Readout::TakeBlock(const QByteArray &block) {
         if (!found)
             return;
         setChannels(std::move(*found));
-        m_missing = int(m_channels.size());
-        TakeLine(setupLine);
-        Record(ms);
+        TakeLine(setupLine, ms);
         emit ChannelsFound();
-        return;
+        changed = true;
+    } else {
+        m_splitter.Feed(block, [&](QByteArrayView line) {
+            changed = TakeLine(line, ms) || changed;
+            return true;
+        });
     }
-    m_found.assign(m_channels.size(), false);
-    m_missing = int(m_channels.size());
-    m_splitter.FeedNewestFirst(block, [this](QByteArrayView line) { return TakeLine(line); });
-    if (m_missing < int(m_channels.size()))
-        Record(ms);
+    if (changed) {
+        ++m_changes;
+        emit Changed();
+    }
+}
+
+void Readout::PortLost() {
+    for (TraceBreaks &breaks : m_breaks)
+        breaks.Break();
 }
 
 void Readout::setPaused(bool paused) {
     if (paused && !m_paused)
         m_pausedAt = m_clock();
     m_paused = paused;
-}
-
-void Readout::Record(qint64 ms) {
-    ++m_changes;
-    if (m_paused)
-        return;
-    m_row.resize(m_values.size());
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        m_row[i] = m_values[i].value_or(std::numeric_limits<double>::quiet_NaN());
-    m_history.Add(ms, m_row);
 }
 
 } // namespace Tarvelink

@@ -4,6 +4,8 @@
 #include "channel.h"
 #include "charthistory.h"
 #include "linesplitter.h"
+#include "tracebreaks.h"
+#include "valuehistory.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,34 +16,39 @@
 namespace Tarvelink {
 
 // The values behind the Readout window: received blocks are cut into lines,
-// each channel keeps the value of the newest line it matched, and the chart
-// history takes the values of every block that brought one. A block costs
-// little more than finding its line ends: the lines are read newest first
-// and only until every channel has its value.
+// and each line that feeds a channel is a row: each channel keeps its newest
+// value, the history keeps every row, the chart its shares of them.
 class Readout : public QObject {
     Q_OBJECT
 public:
     // Milliseconds since the epoch by default; tests pass their own.
     using Clock = std::function<qint64()>;
 
-    explicit Readout(ChannelList channels, QObject *parent = nullptr);
+    explicit Readout(ChannelList channels, qsizetype historyPoints = ValueHistory::DefaultLimit,
+                     QObject *parent = nullptr);
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
     qint64 now() const { return m_clock(); }
+    // Headers seen by someone who reads every line, for the set-up.
+    void setHeaders(const HeaderBook *headers) { m_autoSetup.setHeaders(headers); }
 
     void TakeBlock(const QByteArray &block);
+    // The port went away or was closed: every trace breaks there.
+    void PortLost();
 
     const ChannelList &channels() const { return m_channels; }
-    // New channels start without values and with an empty chart.
+    // New channels start without values, history and chart.
     void setChannels(ChannelList channels);
     const std::vector<std::optional<double>> &values() const { return m_values; }
 
-    const ChartHistory &history() const { return m_history; }
-    // While paused the chart takes nothing; the values still follow.
+    const ValueHistory &history() const { return m_history; }
+    const ChartHistory &chart() const { return m_chart; }
+    // While paused the chart takes nothing; the values and the history
+    // still follow.
     void setPaused(bool paused);
     bool paused() const { return m_paused; }
-    // The moment of the last pause.
-    qint64 pausedAt() const { return m_pausedAt; }
+    // The moment the chart shows: now, or that of the last pause.
+    qint64 chartTime() const { return m_paused ? m_pausedAt : now(); }
 
     // Counts the blocks that changed a value, for redraws that skip when
     // nothing did.
@@ -50,20 +57,25 @@ public:
 signals:
     // The channels were set up from the lines by themselves.
     void ChannelsFound();
+    // A block changed a value.
+    void Changed();
+    // A line fed at least one channel: its row, NaN for the others.
+    void RowTaken(const ValueRow &row);
 
 private:
-    bool TakeLine(QByteArrayView line);
-    void Record(qint64 ms);
+    bool TakeLine(QByteArrayView line, qint64 ms);
 
     ChannelList m_channels;
     std::vector<QByteArray> m_keys;
+    std::vector<QByteArray> m_prefixes;
     std::vector<std::optional<double>> m_values;
-    std::vector<bool> m_found;
-    std::vector<double> m_row;
-    int m_missing = 0;
+    std::vector<TraceBreaks> m_breaks;
+    ValueRow m_row;
+    std::vector<bool> m_rowBreaks;
     LineSplitter m_splitter;
     AutoSetup m_autoSetup;
-    ChartHistory m_history;
+    ValueHistory m_history;
+    ChartHistory m_chart;
     Clock m_clock;
     bool m_paused = false;
     qint64 m_pausedAt = 0;

@@ -1,6 +1,6 @@
 #include "readoutgrid.h"
 
-#include "ledlayout.h"
+#include "ledcontrol/ledlayout.h"
 
 #include <algorithm>
 
@@ -55,7 +55,9 @@ DisplayLayout LayoutDisplay(QSize size, int digits, int unitWidth) {
     layout.unitPos = QPointF(std::max(Margin, size.width() - Margin - unitWidth), Margin - 4);
     const int top = Margin + layout.captionPixels;
     const int width = size.width() - 2 * Margin;
-    const int height = size.height() - top - Margin;
+    const int statsPixels = std::max(9, layout.captionPixels * 3 / 4);
+    layout.statsPos = QPointF(Margin, size.height() - Margin - statsPixels - 2);
+    const int height = size.height() - top - Margin - statsPixels - 4;
     int ledSize = std::max(height, 1);
     while (ledSize > 1 && RowWidth(ledSize, digits) > width)
         --ledSize;

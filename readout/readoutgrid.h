@@ -20,9 +20,10 @@ GridShape FitGrid(int count, QSize area, double aspect);
 // The place of display index (row by row) in area, gap pixels apart.
 QRect GridCell(const GridShape &shape, QSize area, int index, int gap);
 
-// Where a display of digits cells places its digit row and its two
-// captions (the name top left, the unit top right, unitWidth pixels wide)
-// inside its size, the row as large as fits under the captions.
+// Where a display of digits cells places its digit row and its three
+// captions (the name top left, the unit top right, unitWidth pixels wide,
+// the span's figures bottom left) inside its size, the row as large as fits
+// between the captions.
 struct DisplayLayout {
     int ledSize = 0;
     int ledPosX = 0;
@@ -30,6 +31,7 @@ struct DisplayLayout {
     int captionPixels = 0;
     QPointF namePos;
     QPointF unitPos;
+    QPointF statsPos;
     bool operator==(const DisplayLayout &) const = default;
 };
 // The caption font's pixel height for a display of that height.

@@ -1,7 +1,8 @@
 #include "readouthost.h"
 
-#include "frmreadout.h"
-#include "terminal.h"
+#include "readoutwindow.h"
+#include "terminal/sidewindowplace.h"
+#include "terminal/terminal.h"
 
 #include <QEvent>
 
@@ -27,7 +28,21 @@ private:
 } // namespace
 
 ReadoutHost::ReadoutHost(Terminal &terminal, Dialogs &dialogs, QWidget *owner)
-    : m_terminal(terminal), m_dialogs(dialogs), m_owner(owner) {}
+    : m_terminal(terminal), m_dialogs(dialogs), m_owner(owner) {
+    connect(&terminal, &Terminal::BlockReceived, this, [this](const QByteArray &block) {
+        m_lines.Feed(block, [this](QByteArrayView line) {
+            m_headers.Take(line);
+            return true;
+        });
+    });
+    // What a device said before the port opened is not this device's.
+    connect(&terminal.Comm(), &MSComm::PortStateChanged, this, [this] {
+        if (m_terminal.Comm().portOpen())
+            return;
+        m_headers.Clear();
+        m_lines = LineSplitter();
+    });
+}
 
 ReadoutHost::~ReadoutHost() {
     delete m_window;
@@ -42,19 +57,16 @@ ReadoutSettings ReadoutHost::settings() const {
     return m_window ? m_window->settings() : m_settings;
 }
 
-void ReadoutHost::Show(const std::function<QPoint(const QSize &)> &firstPlace) {
+void ReadoutHost::Show() {
     if (!m_window) {
-        m_window = new frmReadout(m_terminal, m_dialogs, m_settings, m_owner);
+        m_window = new ReadoutWindow(m_terminal, m_dialogs, m_settings, &m_headers, m_owner);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        frmReadout *window = m_window;
+        ReadoutWindow *window = m_window;
         m_window->installEventFilter(
             new CloseWatch(m_window, [this, window] { m_settings = window->settings(); }));
-        if (firstPlace && !m_window->placeKept())
-            m_window->move(firstPlace(m_window->size()));
+        PlaceSideWindow(*m_window, m_settings.Geometry, *m_owner);
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    ShowSideWindow(*m_window);
 }
 
 } // namespace Tarvelink

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "frmreadout.h"
+#include "headerbook.h"
+#include "linesplitter.h"
 #include "readoutsettings.h"
+#include "readoutwindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +18,8 @@ class Terminal;
 
 // Keeps the Readout window's settings for the main window: read with the
 // settings file at start-up, written with it at shut-down, and handed to the
-// one Readout window each time it opens.
+// one Readout window each time it opens. It reads the headers of the traffic
+// since the port opened, with or without the window, for the window's set-up.
 class ReadoutHost : public QObject {
     Q_OBJECT
 public:
@@ -25,19 +28,22 @@ public:
 
     // Reads [Readout] and has the terminal write it back at shut-down.
     void Form_Load();
-    // Opens the window, or brings the open one to the front. A window
-    // without a kept place first opens where firstPlace says for its size.
-    void Show(const std::function<QPoint(const QSize &)> &firstPlace = {});
+    // Opens the window, or brings the open one to the front; it first opens
+    // at its kept place, else beside the owner.
+    void Show();
 
-    frmReadout *window() const { return m_window; }
+    ReadoutWindow *window() const { return m_window; }
     ReadoutSettings settings() const;
+    const HeaderBook &headers() const { return m_headers; }
 
 private:
     Terminal &m_terminal;
     Dialogs &m_dialogs;
     QWidget *m_owner;
     ReadoutSettings m_settings;
-    QPointer<frmReadout> m_window;
+    QPointer<ReadoutWindow> m_window;
+    LineSplitter m_lines;
+    HeaderBook m_headers;
 };
 
 } // namespace Tarvelink

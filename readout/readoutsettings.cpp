@@ -1,6 +1,7 @@
 #include "readoutsettings.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
+#include "terminal/sidewindowplace.h"
 
 #include <QLocale>
 #include <array>
@@ -14,6 +15,8 @@ namespace {
 const QString Section = QStringLiteral("Readout");
 constexpr int MaxChannels = 64;
 constexpr int ValueBufferSize = 256;
+// 100 million values of 16 bytes is as much memory as a channel may take.
+constexpr int MaxHistoryPoints = 100'000'000;
 
 constexpr std::array<std::pair<FieldSeparator, const char *>, 4> SeparatorNames{{
     {FieldSeparator::Comma, "Comma"},
@@ -41,6 +44,8 @@ public:
         return ok && value <= 0xFFFFFF ? std::optional<WinColor>(value) : std::nullopt;
     }
 
+    const ProfileSectionReader &section() const { return m_section; }
+
 private:
     ProfileSectionReader m_section;
 };
@@ -67,6 +72,7 @@ ChannelSpec ReadChannel(const Reader &r, int i) {
     c.Unit = r.text(Indexed("Unit", i));
     c.Field = r.number(Indexed("Field", i), c.Field, 1, 1000);
     c.Key = r.text(Indexed("Key", i));
+    c.Prefix = r.text(Indexed("Prefix", i));
     const QString separator = r.text(Indexed("Separator", i));
     for (const auto &[value, name] : SeparatorNames)
         if (separator.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
@@ -87,15 +93,16 @@ ChannelSpec ReadChannel(const Reader &r, int i) {
 ReadoutSettings ReadReadoutSettings(const QString &path) {
     const Reader r(path);
     ReadoutSettings s;
-    const int width = r.number(QStringLiteral("Width"), 0, 0, 100000);
-    const int height = r.number(QStringLiteral("Height"), 0, 0, 100000);
-    if (width > 0 && height > 0)
-        s.Geometry = QRect(r.number(QStringLiteral("Left"), 0, -100000, 100000),
-                           r.number(QStringLiteral("Top"), 0, -100000, 100000), width, height);
+    s.Geometry = ReadPlaceKeys(r.section());
     const int span = r.number(QStringLiteral("Span"), 10, 1, 100000);
     for (ChartSpan candidate : ChartSpans)
         if (SpanMs(candidate) == span * 1000LL)
             s.Span = candidate;
+    if (r.text(QStringLiteral("Layout"))
+            .compare(QLatin1StringView("Shared"), Qt::CaseInsensitive) == 0)
+        s.Layout = ChartLayout::Shared;
+    s.HistoryPoints =
+        r.number(QStringLiteral("HistoryPoints"), int(s.HistoryPoints), 1, MaxHistoryPoints);
     s.AlarmColor = r.color(QStringLiteral("AlarmColor")).value_or(s.AlarmColor);
     const int count = r.number(QStringLiteral("Channels"), 0, 0, MaxChannels);
     for (int i = 1; i <= count; ++i)
@@ -108,6 +115,10 @@ ProfileSection ReadoutSettingsSection(const ReadoutSettings &s) {
     AddPlaceKeys(section, s.Geometry);
     auto &keys = section.keys;
     keys.emplace_back(QStringLiteral("Span"), QString::number(SpanMs(s.Span) / 1000));
+    keys.emplace_back(QStringLiteral("Layout"), s.Layout == ChartLayout::Shared
+                                                    ? QStringLiteral("Shared")
+                                                    : QStringLiteral("Lanes"));
+    keys.emplace_back(QStringLiteral("HistoryPoints"), QString::number(s.HistoryPoints));
     keys.emplace_back(QStringLiteral("AlarmColor"), QString::number(s.AlarmColor));
     const int count = qMin(int(s.Channels.size()), MaxChannels);
     keys.emplace_back(QStringLiteral("Channels"), QString::number(count));
@@ -121,6 +132,7 @@ ProfileSection ReadoutSettingsSection(const ReadoutSettings &s) {
         keys.emplace_back(Indexed("Unit", i), c.Unit);
         keys.emplace_back(Indexed("Field", i), QString::number(c.Field));
         keys.emplace_back(Indexed("Key", i), c.Key);
+        keys.emplace_back(Indexed("Prefix", i), c.Prefix);
         keys.emplace_back(Indexed("Separator", i), separator);
         keys.emplace_back(Indexed("Scale", i), Real(c.Scale));
         keys.emplace_back(Indexed("Offset", i), Real(c.Offset));

@@ -2,19 +2,27 @@
 
 #include "channel.h"
 #include "charthistory.h"
-#include "settingsfile.h"
+#include "terminal/settingsfile.h"
+#include "valuehistory.h"
 
 #include <QRect>
 #include <QString>
 
 namespace Tarvelink {
 
+// Lanes: a strip of its own for each channel, scaled to its values; Shared:
+// one axis for all.
+enum class ChartLayout { Lanes, Shared };
+
 // The [Readout] section: the Readout window's place and size, its chart
-// span, alarm colour and channels. Without the section the window opens at
-// its default place and sets its channels up from the lines.
+// span and layout, the values it keeps, alarm colour and channels. Without
+// the section the window opens at its default place and sets its channels
+// up from the lines.
 struct ReadoutSettings {
     QRect Geometry; // empty: the default place
     ChartSpan Span = ChartSpan::TenSeconds;
+    ChartLayout Layout = ChartLayout::Lanes;
+    qsizetype HistoryPoints = ValueHistory::DefaultLimit; // per channel
     WinColor AlarmColor = RGBColor(255, 0, 0);
     ChannelList Channels;
 

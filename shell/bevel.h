@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rect.h"
-#include "wincolor.h"
+#include "platform/gui/rect.h"
+#include "platform/gui/wincolor.h"
 
 #include <QPoint>
 #include <QVector>

@@ -1,8 +1,8 @@
 #include "clientarea.h"
 
-#include "drawingsurface.h"
 #include "form1.h"
 #include "mouseargs.h"
+#include "platform/gui/drawingsurface.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "credittext.h"
 
-#include "ansi.h"
+#include "platform/core/ansi.h"
 
 #include <QByteArray>
 

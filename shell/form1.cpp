@@ -4,13 +4,14 @@
 #include "bevel.h"
 #include "clientarea.h"
 #include "credittext.h"
-#include "frameclock.h"
 #include "frmabout.h"
 #include "helpwindow.h"
+#include "log/frameclock.h"
 #include "logmenu.h"
 #include "logview.h"
 #include "mouseargs.h"
-#include "readouthost.h"
+#include "readout/readouthost.h"
+#include "terminal/sidewindowplace.h"
 #include "toolbarlayout.h"
 #include "toolswindow.h"
 #include "version.h"
@@ -65,7 +66,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_surface.Clear();
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
     m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
-    m_tools = std::make_unique<TerminalTools>(*m_terminal, m_dialogs, this);
+    m_tools = std::make_unique<Workbench>(*m_terminal, m_dialogs, this);
 
     CreateControls();
     CreateMenus();
@@ -190,18 +191,10 @@ void Form1::ShowTools() {
     if (!m_toolsWindow) {
         m_toolsWindow = new ToolsWindow(*m_tools, m_dialogs, this);
         m_toolsWindow->setAttribute(Qt::WA_DeleteOnClose);
-        // The first time, and when the place kept lies off every screen (of
-        // a monitor since unplugged), beside the main window, not over it.
-        const QRect kept = m_tools->WindowGeometry;
-        if (screen() && (kept.isEmpty() || !screen()->virtualGeometry().intersects(kept))) {
-            m_toolsWindow->adjustSize();
-            m_toolsWindow->move(ToolsWindowPlace(frameGeometry(), m_toolsWindow->frameSize(),
-                                                 screen()->availableGeometry()));
-        }
+        m_toolsWindow->adjustSize();
+        PlaceSideWindow(*m_toolsWindow, m_tools->WindowGeometry, *this);
     }
-    m_toolsWindow->show();
-    m_toolsWindow->raise();
-    m_toolsWindow->activateWindow();
+    ShowSideWindow(*m_toolsWindow);
     m_toolsWindow->txtSend->setFocus();
 }
 
@@ -490,14 +483,8 @@ HelpWindow *Form1::helpWindow() const {
     return m_help;
 }
 
-// Beside the main window, not over it, as the Tools window first opens. A
-// window not shown yet has no frame: it will get one like the main window's.
 void Form1::ShowReadout() {
-    m_readout->Show([this](const QSize &size) {
-        const QSize frame = size + (frameSize() - this->size());
-        return screen() ? ToolsWindowPlace(frameGeometry(), frame, screen()->availableGeometry())
-                        : frameGeometry().topRight();
-    });
+    m_readout->Show();
 }
 
 void Form1::keyPressEvent(QKeyEvent *event) {

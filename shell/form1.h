@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dialogs.h"
-#include "drawingsurface.h"
-#include "rect.h"
-#include "shellview.h"
-#include "terminal.h"
-#include "terminaltools.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/rect.h"
+#include "terminal/shellview.h"
+#include "terminal/terminal.h"
+#include "terminal/workbench.h"
 #include "toolbarpictures.h"
 
 #include <QMainWindow>
@@ -91,7 +91,7 @@ public:
 
     Terminal &terminal() { return *m_terminal; }
     ReadoutHost &readout() { return *m_readout; }
-    TerminalTools &tools() { return *m_tools; }
+    Workbench &tools() { return *m_tools; }
     // The Tools window, raised if it is open already (Ctrl+T).
     void ShowTools();
     ToolsWindow *toolsWindow() const;
@@ -169,7 +169,7 @@ private:
     std::unique_ptr<Terminal> m_terminal;
     QPointer<HelpWindow> m_help;
     std::unique_ptr<ReadoutHost> m_readout;
-    std::unique_ptr<TerminalTools> m_tools;
+    std::unique_ptr<Workbench> m_tools;
     QPointer<ToolsWindow> m_toolsWindow;
 };
 

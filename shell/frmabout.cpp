@@ -1,7 +1,8 @@
 #include "frmabout.h"
 
-#include "captionlessframe.h"
-#include "dialogs.h"
+#include "platform/gui/centring.h"
+#include "platform/gui/dialogs.h"
+#include "terminal/captionlessframe.h"
 #include "version.h"
 #include "webaddress.h"
 
@@ -71,6 +72,7 @@ frmAbout::frmAbout(Dialogs &dialogs, const QIcon &icon, QWidget *parent)
     cmdOK->setFont(AboutFont(9));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    CentreOnOwner(*this);
 }
 
 QLabel *frmAbout::AddLabel(QWidget *parent, const QString &text, QRect place, double pointSize) {

@@ -1,7 +1,7 @@
 #include "helpwindow.h"
 
-#include "dialogs.h"
 #include "helppages.h"
+#include "platform/gui/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

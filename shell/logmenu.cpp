@@ -1,9 +1,9 @@
 #include "logmenu.h"
 
 #include "findbox.h"
-#include "logsearch.h"
+#include "log/logsearch.h"
 #include "logview.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,9 +103,9 @@ void LogMenu::CreateActions() {
 }
 
 void LogMenu::ApplySettings() {
-    mnuFollow->setChecked(m_terminal.Tools.Follow);
-    m_view.setFollow(m_terminal.Tools.Follow);
-    mnuTimestamps->setChecked(m_terminal.Tools.Timestamps);
+    mnuFollow->setChecked(m_terminal.Options().Follow);
+    m_view.setFollow(m_terminal.Options().Follow);
+    mnuTimestamps->setChecked(m_terminal.Options().Timestamps);
 }
 
 void LogMenu::List1_ContextMenu(const QPoint &position) {
@@ -199,7 +199,7 @@ void LogMenu::ShowStatus(const QString &text) {
 }
 
 void LogMenu::mnuFollow_Click(bool checked) {
-    m_terminal.Tools.Follow = checked;
+    m_terminal.SetFollow(checked);
     m_view.setFollow(checked);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uniformlistview.h"
+#include "log/uniformlistview.h"
 
 namespace Tarvelink {
 

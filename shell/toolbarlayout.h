@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rect.h"
+#include "platform/gui/rect.h"
 
 #include <QSize>
 #include <array>

@@ -1,9 +1,9 @@
 #include "toolswindow.h"
 
-#include "errors.h"
-#include "frmmacro.h"
-#include "terminal.h"
-#include "terminaltools.h"
+#include "macrodialog.h"
+#include "platform/core/errors.h"
+#include "terminal/terminal.h"
+#include "terminal/workbench.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace Tarvelink {
@@ -41,24 +42,13 @@ QPixmap LampPicture(bool on) {
 
 } // namespace
 
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen) {
-    constexpr int Gap = 8;
-    int left = mainFrame.right() + 1 + Gap;
-    if (left + toolsFrame.width() > screen.right() + 1) {
-        const int leftOfMain = mainFrame.left() - Gap - toolsFrame.width();
-        left = leftOfMain >= screen.left() ? leftOfMain : screen.right() + 1 - toolsFrame.width();
-    }
-    const int top = qMin(mainFrame.top(), screen.bottom() + 1 - toolsFrame.height());
-    return {qMax(left, screen.left()), qMax(top, screen.top())};
-}
-
-ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent)
+ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_tools(tools), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Tools"));
     CreateControls();
     MSComm &comm = tools.terminal().Comm();
-    connect(&tools, &TerminalTools::PortChanged, this, &ToolsWindow::ShowPortState);
-    connect(&tools, &TerminalTools::CaptureChanged, this, &ToolsWindow::ShowCapture);
+    connect(&tools, &Workbench::PortChanged, this, &ToolsWindow::ShowPortState);
+    connect(&tools, &Workbench::CaptureChanged, this, &ToolsWindow::ShowCapture);
     connect(&tools.terminal().Protocol(), &ProtocolTransfer::Changed, this,
             &ToolsWindow::ShowTransfer);
     connect(&comm, &MSComm::ModemLinesChanged, this, &ToolsWindow::ShowModemLines);
@@ -68,15 +58,13 @@ ToolsWindow::ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent
         auto *press = new QAction(this);
         press->setShortcut(MacroKey(i));
         press->setShortcutContext(Qt::WindowShortcut);
-        connect(press, &QAction::triggered, this, [this, i] { m_tools.SendMacro(i); });
+        connect(press, &QAction::triggered, this, [this, i] { SendMacro(i); });
         addAction(press);
     }
     ShowPortState();
     ShowCapture();
     ShowTransfer();
     ShowMacros();
-    if (!tools.WindowGeometry.isEmpty())
-        setGeometry(tools.WindowGeometry);
 }
 
 ToolsWindow::~ToolsWindow() {
@@ -91,6 +79,7 @@ void ToolsWindow::CreateControls() {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(CreateSendLine());
     layout->addWidget(CreateMacros());
+    layout->addWidget(CreateFraming());
     layout->addWidget(CreateLines());
     auto *port = new QGroupBox(QStringLiteral("Port"), this);
     auto *portLayout = new QVBoxLayout(port);
@@ -119,7 +108,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     cmbLineEnd = new QComboBox(box);
     cmbLineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
                           QStringLiteral("CR LF")});
-    const ToolSettings &settings = m_tools.terminal().Tools;
+    const TerminalOptions &settings = m_tools.terminal().Options();
     cmbSendMode->setCurrentIndex(settings.SendMode == SendLineMode::Hex ? 1 : 0);
     cmbLineEnd->setCurrentIndex(int(settings.LineEnd));
     cmbLineEnd->setEnabled(settings.SendMode == SendLineMode::Text);
@@ -127,10 +116,23 @@ QWidget *ToolsWindow::CreateSendLine() {
     grid->addWidget(cmbSendMode, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Line end:"), box), 1, 2);
     grid->addWidget(cmbLineEnd, 1, 3);
+    cmbChecksum = new QComboBox(box);
+    for (const ChecksumKind kind : ChecksumKinds)
+        cmbChecksum->addItem(checksumName(kind));
+    cmbChecksum->setCurrentIndex(int(settings.Checksum));
+    cmbChecksum->setToolTip(QStringLiteral("Appended after the bytes, before the line end"));
+    grid->addWidget(new QLabel(QStringLiteral("Check:"), box), 2, 0);
+    grid->addWidget(cmbChecksum, 2, 1);
+    lblSendRefusal = new QLabel(box);
+    lblSendRefusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSendRefusal->setStyleSheet(QStringLiteral("color: #b00000"));
+    grid->addWidget(lblSendRefusal, 3, 0, 1, 5);
+    lblSendRefusal->hide();
     connect(txtSend, &QLineEdit::returnPressed, this, &ToolsWindow::txtSend_ReturnPressed);
     connect(cmdSend, &QPushButton::clicked, this, &ToolsWindow::txtSend_ReturnPressed);
     connect(cmbSendMode, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbSendMode_Change);
     connect(cmbLineEnd, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbLineEnd_Change);
+    connect(cmbChecksum, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbChecksum_Change);
     return box;
 }
 
@@ -142,7 +144,7 @@ QWidget *ToolsWindow::CreateMacros() {
         auto *button = new QPushButton(box);
         button->setAutoDefault(false);
         button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QPushButton::clicked, this, [this, i] { m_tools.SendMacro(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { SendMacro(i); });
         connect(button, &QPushButton::customContextMenuRequested, this, [this, i] {
             // The window may close while the menu is open.
             QPointer<ToolsWindow> self(this);
@@ -154,6 +156,32 @@ QWidget *ToolsWindow::CreateMacros() {
         grid->addWidget(button, i / 4, i % 4);
         cmdMacro[size_t(i)] = button;
     }
+    return box;
+}
+
+QWidget *ToolsWindow::CreateFraming() {
+    auto *box = new QGroupBox(QStringLiteral("Received lines"), this);
+    auto *row = new QHBoxLayout(box);
+    cmbLineBreak = new QComboBox(box);
+    cmbLineBreak->addItems(
+        {QStringLiteral("Block"), QStringLiteral("Newline"), QStringLiteral("Gap")});
+    cmbLineBreak->setToolTip(QStringLiteral("Block: a line per read; Newline: a line per LF; "
+                                            "Gap: a line per frame between silences"));
+    spnGap = new QSpinBox(box);
+    spnGap->setRange(0, 60000);
+    spnGap->setSpecialValueText(QStringLiteral("Auto"));
+    spnGap->setSuffix(QStringLiteral(" ms"));
+    const TerminalOptions &settings = m_tools.terminal().Options();
+    cmbLineBreak->setCurrentIndex(int(settings.LineBreak));
+    spnGap->setValue(settings.GapAuto ? 0 : settings.GapMs);
+    row->addWidget(new QLabel(QStringLiteral("Rule:"), box));
+    row->addWidget(cmbLineBreak);
+    row->addWidget(new QLabel(QStringLiteral("Gap:"), box));
+    row->addWidget(spnGap);
+    row->addStretch();
+    ShowGap();
+    connect(cmbLineBreak, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbLineBreak_Change);
+    connect(spnGap, &QSpinBox::valueChanged, this, &ToolsWindow::spnGap_Change);
     return box;
 }
 
@@ -204,7 +232,7 @@ QWidget *ToolsWindow::CreateTransfer() {
     for (const TransferProtocol protocol :
          {TransferProtocol::XMODEM, TransferProtocol::XMODEM1K, TransferProtocol::YMODEM})
         cmbProtocol->addItem(ProtocolCaption(protocol));
-    cmbProtocol->setCurrentIndex(int(m_tools.terminal().Tools.Protocol));
+    cmbProtocol->setCurrentIndex(int(m_tools.terminal().Options().Protocol));
     // The keys work anywhere in the window, as the macro keys do.
     const auto button = [this, box](const QString &caption, const QKeySequence &key) {
         auto *b = new QPushButton(caption, box);
@@ -256,30 +284,70 @@ bool ToolsWindow::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// A refused line stays to be mended; a sent one makes room for the next.
 void ToolsWindow::txtSend_ReturnPressed() {
     const QString text = txtSend->text();
     QPointer<ToolsWindow> self(this);
-    txtSend->clear();
-    m_tools.SendText(text);
+    const QString refusal = m_tools.SendText(text);
+    if (!self)
+        return;
+    ShowRefusal(refusal);
+    if (refusal.isEmpty())
+        txtSend->clear();
+    txtSend->setFocus();
+}
+
+void ToolsWindow::SendMacro(int index) {
+    QPointer<ToolsWindow> self(this);
+    const QString refusal = m_tools.SendMacro(index);
     if (self)
-        txtSend->setFocus();
+        ShowRefusal(refusal);
+}
+
+void ToolsWindow::ShowRefusal(const QString &refusal) {
+    lblSendRefusal->setText(refusal);
+    lblSendRefusal->setVisible(!refusal.isEmpty());
 }
 
 void ToolsWindow::cmbSendMode_Change() {
     const bool hex = cmbSendMode->currentIndex() == 1;
-    m_tools.terminal().Tools.SendMode = hex ? SendLineMode::Hex : SendLineMode::Text;
+    m_tools.terminal().SetSendMode(hex ? SendLineMode::Hex : SendLineMode::Text);
     cmbLineEnd->setEnabled(!hex);
 }
 
 void ToolsWindow::cmbLineEnd_Change() {
-    m_tools.terminal().Tools.LineEnd = LineEnding(cmbLineEnd->currentIndex());
+    m_tools.terminal().SetLineEnd(LineEnding(cmbLineEnd->currentIndex()));
+}
+
+void ToolsWindow::cmbChecksum_Change() {
+    m_tools.terminal().SetChecksum(ChecksumKinds[size_t(cmbChecksum->currentIndex())]);
+}
+
+void ToolsWindow::cmbLineBreak_Change() {
+    m_tools.terminal().SetLineBreak(LineBreakRule(cmbLineBreak->currentIndex()));
+    ShowGap();
+}
+
+void ToolsWindow::spnGap_Change() {
+    m_tools.terminal().SetGap(spnGap->value(), spnGap->value() == 0);
+    ShowGap();
+}
+
+void ToolsWindow::ShowGap() {
+    Terminal &terminal = m_tools.terminal();
+    spnGap->setEnabled(terminal.Options().LineBreak == LineBreakRule::Gap);
+    const double ms = double(LineGapNs(terminal.Options(), terminal.Comm().settings())) / 1e6;
+    spnGap->setToolTip(
+        QStringLiteral("The silence that ends a line: %1 ms now; Auto is 3.5 characters at the "
+                       "port's line settings")
+            .arg(ms, 0, 'f', 2));
 }
 
 // The window may close while the dialog is open and take the dialog with it;
 // the guards tell what is left to use and to discard.
 void ToolsWindow::EditMacro(int index) {
-    QPointer<frmMacro> dialog =
-        new frmMacro(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
+    QPointer<MacroDialog> dialog =
+        new MacroDialog(m_tools.Macros()[size_t(index)], MacroKey(index).toString(), this);
     QPointer<ToolsWindow> self(this);
     m_dialogs.ShowModal(*dialog);
     if (self && dialog && dialog->result() == QDialog::Accepted) {
@@ -341,6 +409,7 @@ void ToolsWindow::ShowPortState() {
         control->setToolTip(missing);
     fraLines->setToolTip(missing);
     ShowModemLines();
+    ShowGap();
 }
 
 void ToolsWindow::ShowModemLines() {
@@ -358,17 +427,17 @@ void ToolsWindow::ShowCapture() {
 }
 
 void ToolsWindow::cmbProtocol_Change() {
-    m_tools.terminal().Tools.Protocol = TransferProtocol(cmbProtocol->currentIndex());
+    m_tools.terminal().SetProtocol(TransferProtocol(cmbProtocol->currentIndex()));
 }
 
 void ToolsWindow::cmdSendProtocol_Click() {
     Terminal &terminal = m_tools.terminal();
-    terminal.Protocol().SendByProtocol(terminal.Tools.Protocol);
+    terminal.Protocol().SendByProtocol(terminal.Options().Protocol);
 }
 
 void ToolsWindow::cmdReceiveProtocol_Click() {
     Terminal &terminal = m_tools.terminal();
-    terminal.Protocol().ReceiveByProtocol(terminal.Tools.Protocol);
+    terminal.Protocol().ReceiveByProtocol(terminal.Options().Protocol);
 }
 
 void ToolsWindow::cmdCancelTransfer_Click() {

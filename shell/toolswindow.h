@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "macros.h"
+#include "platform/gui/dialogs.h"
+#include "terminal/macros.h"
 
 #include <QWidget>
 #include <array>
@@ -13,23 +13,21 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace Tarvelink {
 
 class MSComm;
-class TerminalTools;
+class Workbench;
 
-// Where the Tools window first opens: right of the main window's frame, else
-// left of it, else as far right as the screen allows; always on the screen.
-QPoint ToolsWindowPlace(const QRect &mainFrame, const QSize &toolsFrame, const QRect &screen);
-
-// The Tools window: a send line with its history, eight macro buttons, the
-// control lines, the port's state in words, the capture and file transfer
-// by protocol. Non-modal; the main window keeps one at a time.
+// The Tools window: a send line with its history, eight macro buttons, how
+// received bytes fall into lines, the control lines, the port's state in
+// words, the capture and file transfer by protocol. Non-modal; the main
+// window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
-    ToolsWindow(TerminalTools &tools, Dialogs &dialogs, QWidget *parent = nullptr);
+    ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ToolsWindow() override;
 
     // Shift+F2 to Shift+F9, in this window: on the main window Shift+F3 is
@@ -41,6 +39,10 @@ public:
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
     QComboBox *cmbLineEnd = nullptr;
+    QComboBox *cmbChecksum = nullptr;
+    QLabel *lblSendRefusal = nullptr;
+    QComboBox *cmbLineBreak = nullptr;
+    QSpinBox *spnGap = nullptr; // 0 shows "Auto"
     std::array<QPushButton *, MacroCount> cmdMacro{};
     QGroupBox *fraLines = nullptr;
     QCheckBox *chkDTR = nullptr;
@@ -67,12 +69,19 @@ private:
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
+    QWidget *CreateFraming();
     QWidget *CreateCapture();
     QWidget *CreateTransfer();
 
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
+    void cmbChecksum_Change();
+    void cmbLineBreak_Change();
+    void spnGap_Change();
+    void SendMacro(int index);
+    void ShowRefusal(const QString &refusal);
+    void ShowGap();
     void chkDTR_Click();
     void chkRTS_Click();
     void cmdBreak_Click();
@@ -90,7 +99,7 @@ private:
     // Raised by a control line the port refused.
     void UsePort(const std::function<void(MSComm &)> &command);
 
-    TerminalTools &m_tools;
+    Workbench &m_tools;
     Dialogs &m_dialogs;
 };
 

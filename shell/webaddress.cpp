@@ -1,6 +1,6 @@
 #include "webaddress.h"
 
-#include "dialogs.h"
+#include "platform/gui/dialogs.h"
 
 #include <QUrl>
 

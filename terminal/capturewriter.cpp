@@ -1,6 +1,6 @@
 #include "capturewriter.h"
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -56,6 +56,16 @@ void CaptureWriter::start(const QString &bytesPath, const QString &logPath) {
         m_bytesFile.close();
         throw;
     }
+    begin();
+}
+
+void CaptureWriter::start(const QString &path) {
+    stop();
+    OpenForAppending(m_bytesFile, path);
+    begin();
+}
+
+void CaptureWriter::begin() {
     m_queue.clear();
     m_queuedBytes = 0;
     m_stopping = false;
@@ -134,7 +144,7 @@ bool CaptureWriter::writeBatch(std::vector<Chunk> &batch, QString &error) {
         }
     }
     for (QFile *file : {&m_bytesFile, &m_logFile}) {
-        if (!file->flush()) {
+        if (file->isOpen() && !file->flush()) {
             error = file->errorString();
             return false;
         }

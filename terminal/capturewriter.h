@@ -30,6 +30,8 @@ public:
 
     // Opens both files for appending (creating them); raises Error.
     void start(const QString &bytesPath, const QString &logPath);
+    // The same for one file, the Bytes stream.
+    void start(const QString &path);
     // Writes what is queued, closes the files and ends the thread.
     void stop();
     bool active() const { return m_thread.joinable(); }
@@ -46,6 +48,7 @@ private:
         Stream stream;
         QByteArray bytes;
     };
+    void begin();
     void run();
     bool writeBatch(std::vector<Chunk> &batch, QString &error);
     void fail(const QString &description);

@@ -1,8 +1,9 @@
 #include "frmsetting.h"
 
 #include "captionlessframe.h"
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
+#include "platform/gui/centring.h"
 #include "portlist.h"
 
 #include <QApplication>
@@ -147,6 +148,7 @@ frmSetting::frmSetting(Dialogs &dialogs, const QString &settingsPath, ApplyFunct
 
     connect(OKButton, &QPushButton::clicked, this, &frmSetting::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmSetting::CancelButton_Click);
+    CentreOnOwner(*this);
 }
 
 void frmSetting::SetSettings(const SettingValues &values) {

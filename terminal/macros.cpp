@@ -1,6 +1,6 @@
 #include "macros.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 namespace Tarvelink {
 

@@ -1,6 +1,6 @@
 #include "portlist.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <QSerialPortInfo>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "portreopener.h"
 
-#include "errors.h"
-#include "portmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
 #include "terminal.h"
 
 #include <QFileInfo>
@@ -17,7 +17,7 @@ PortReopener::PortReopener(Terminal &terminal, QObject *parent)
 }
 
 void PortReopener::MSComm1_DeviceLost() {
-    if (!m_terminal.Tools.Reopen)
+    if (!m_terminal.Options().Reopen)
         return;
     const QString device = m_terminal.Comm().deviceText();
     try {

@@ -1,14 +1,14 @@
 #include "protocoltransfer.h"
 
-#include "errors.h"
-#include "lineformat.h"
-#include "mscomm.h"
-#include "portmap.h"
-#include "receiveengine.h"
-#include "sendengine.h"
-#include "transfersession.h"
-#include "transfertext.h"
-#include "wincolor.h"
+#include "log/lineformat.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
+#include "platform/gui/wincolor.h"
+#include "platform/serial/mscomm.h"
+#include "transfer/receiveengine.h"
+#include "transfer/sendengine.h"
+#include "transfer/transfersession.h"
+#include "transfer/transfertext.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs.h"
+#include "platform/gui/dialogs.h"
 #include "shellview.h"
-#include "transferprotocol.h"
-#include "transferresult.h"
+#include "transfer/transferprotocol.h"
+#include "transfer/transferresult.h"
 
 #include <QObject>
 #include <QPointer>

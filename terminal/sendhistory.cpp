@@ -1,6 +1,6 @@
 #include "sendhistory.h"
 
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <climits>
 

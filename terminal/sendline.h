@@ -1,6 +1,7 @@
 #pragma once
 
-#include "toolsettings.h"
+#include "platform/core/checksum.h"
+#include "terminaloptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,17 +18,17 @@ QString SendByteTooLarge(bool hex);
 // What one line typed in the Tools window sends, or why it sends nothing.
 struct SendLineBytes {
     QByteArray bytes;
-    // The hex send list's warning for a byte above FF (a Warning box with the
-    // error icon); nothing is sent then.
-    QString warning;
-    // Any other refusal, described as the send path's general error box does.
-    QString error;
+    // A Hex line's token that is no byte, named for the Tools window to
+    // show; nothing is sent then.
+    QString refusal;
 };
 
-// Text: the text as Windows-1252 bytes followed by the line ending. Hex:
-// bytes separated by blanks or commas, each read as a piece of the hex send
-// list is; the line ending is not added.
-SendLineBytes ParseSendLine(const QString &text, SendLineMode mode, LineEnding ending);
+// Text: the text as Windows-1252 bytes. Hex: tokens between blanks or
+// commas, each one or two hex digits or a run of pairs (0103ff), after an
+// optional 0x; any other token refuses the whole line. The check goes after
+// the bytes, then the line ending, which a Hex line never has.
+SendLineBytes ParseSendLine(const QString &text, SendLineMode mode, LineEnding ending,
+                            ChecksumKind checksum = ChecksumKind::None);
 
 QByteArray LineEndingBytes(LineEnding ending);
 

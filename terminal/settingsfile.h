@@ -1,8 +1,8 @@
 #pragma once
 
-#include "filereplace.h"
+#include "platform/core/filereplace.h"
+#include "platform/core/profile.h"
 
-#include <QRect>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -19,22 +19,14 @@ FileWrite WriteProfileKeys(const QString &section,
                            const std::vector<std::pair<QString, QString>> &keys,
                            const QString &path);
 
-// One section's keys for a write of several sections at once.
-struct ProfileSection {
-    QString name;
-    std::vector<std::pair<QString, QString>> keys;
-};
-
-// A window's place as its section's Left, Top, Width and Height keys; an
-// empty place writes none.
-void AddPlaceKeys(ProfileSection &section, const QRect &place);
-
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
 // A value in quotes keeps blanks at either end through the trimming of
-// profile values; one written by QuoteValue comes back unchanged from
-// UnquoteValue.
+// profile values; inside the quotes \r, \n and \0 stand for CR, LF and NUL
+// and \\ for a backslash, so the value stays on one line and a NUL does not
+// end it. One written by QuoteValue comes back unchanged from UnquoteValue;
+// a backslash before any other character is itself.
 QString QuoteValue(const QString &value);
 QString UnquoteValue(const QString &value);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drawingsurface.h"
-#include "rect.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/rect.h"
 
 class QWidget;
 

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "dialogs.h"
-#include "linebreaker.h"
-#include "logmodel.h"
-#include "mscomm.h"
+#include "filetransfer.h"
+#include "linebuilder.h"
+#include "log/logmodel.h"
+#include "noticegate.h"
+#include "platform/core/sendtimer.h"
+#include "platform/gui/dialogs.h"
+#include "platform/serial/mscomm.h"
 #include "protocoltransfer.h"
 #include "sendline.h"
-#include "sendtimer.h"
 #include "settingvalues.h"
 #include "shellview.h"
+#include "terminaloptions.h"
 #include "terminalsettings.h"
-#include "timestamp.h"
-#include "toolsettings.h"
+#include "tokenreader.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace Tarvelink {
@@ -60,9 +60,25 @@ public:
     void mnuSendFile_Click();
     void mnuSaveRecord_Click();
 
+    // The halves of the commands after their file dialogs: a file sent byte
+    // by byte, the log written as a record.
+    void SendFile(const QString &path);
+    void WriteRecordFile(const QString &path);
+    // What one tick of Timer1 sends: SendStr in the current data type.
+    void SendOnce();
+    // A line from another window (the Tools window's send line and macros):
+    // sent at once and logged as a tick's send is in the current data type;
+    // the port's error in the box a tick would show.
+    void SendNow(const QByteArray &bytes);
+    // Bytes logged as the receive path or a send logs them, now.
+    using Direction = Tarvelink::Direction;
+    void AddBytesToLog(Direction direction, QByteArrayView bytes);
+    // Every section into the settings file at once, as shut-down writes it.
+    void WriteSettingsFile();
+
     bool Sending() const { return m_sending; }
     bool Receiving() const { return m_receiving; }
-    bool Transferring() const { return m_transferring; }
+    bool Transferring() const { return m_transfer.Active(); }
 
     LogModel &Log() { return m_log; }
     MSComm &Comm() { return m_comm; }
@@ -78,32 +94,30 @@ public:
     // hand-edited file may hold a LineBytes of 0); the port is left as it is.
     void UseSettings(const TerminalSettings &settings) { m_settings = settings; }
 
-    // The [Tools] options, read at start-up and written at shut-down.
-    ToolSettings Tools;
+    // The [Tools] options, read at start-up and written at shut-down. A
+    // change takes effect at once: timestamps in the log's view, the input
+    // limit in the serial control, the rest at their next use.
+    const TerminalOptions &Options() const { return m_options; }
+    void SetOptions(const TerminalOptions &options);
+    void SetTimestamps(bool on);
+    void SetFollow(bool on) { m_options.Follow = on; }
+    void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
+    void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
+    void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
+    void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
+    void SetProtocol(TransferProtocol protocol) { m_options.Protocol = protocol; }
+    // A gap of its own in milliseconds, or the Modbus silence (automatic).
+    void SetGap(int ms, bool automatic);
+
     // Windows beyond the original keep their own sections of the settings
     // file; each source is asked for its section when the file is written.
     using SettingsSource = std::function<ProfileSection()>;
     void AddSettingsSource(SettingsSource source);
-    // Timestamps on or off, in the setting and in the log's view at once.
-    void SetTimestamps(bool on);
 
-    // Where the line builder takes the time a block arrived; tests script it.
-    std::function<ArrivalTime()> ArrivalSource;
-
-    // Public for the tests of the line builder and the send parser.
-    enum class Direction { Received, Sent };
-    void AddBytesToLog(Direction direction, QByteArrayView bytes);
-    void SendOnce();
-    QString NextToken(const QString &text, const QString &delimiter);
-    void SendFile(const QString &path);
-    void ShowSendProgress(float fraction);
-    void WriteRecordFile(const QString &path);
-    void WriteSettingsFile();
-
-    // A line from another window (the Tools window's send line and macros):
-    // sent at once and logged as a tick's send is in the current data type;
-    // its warning, or the port's error, in the boxes a tick would show.
-    void SendNow(const SendLineBytes &line);
+    // Where the log takes the time bytes arrived; tests script it.
+    void SetArrivalSource(std::function<ArrivalTime()> source) {
+        m_lines.SetArrivalSource(std::move(source));
+    }
 
 signals:
     // Every block read from the port while receiving, before it is logged:
@@ -115,73 +129,42 @@ private:
     void MSComm1_OnComm();
     void MSComm1_DeviceLost(const QString &description);
     void Timer1_Timer();
+    bool DevicePresent() const;
 
-    // The line builder; true when it refreshed the status bar.
-    bool BuildLines(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
-    // The piece's bytes as text at out, the end returned. Block lines keep
-    // a separator after every byte but the block's last; lines of the other
-    // rules only between bytes, since more may follow in the next block.
-    char *WriteBlockPiece(char *out, const quint8 *bytes, const LinePiece &piece, bool blockEnd);
-    char *WriteStreamPiece(char *out, const char *textStart, const quint8 *bytes,
-                           const LinePiece &piece, bool separator);
-    ArrivalTime Now();
-    // Empties a log that has no room for another line of lineBytes bytes
-    // (its line capacity or LogLimitMB); the room it then has.
-    int StartAfreshIfFull(qsizetype lineBytes);
+    // Bytes into lines by the settings and options; false when it wrote
+    // nothing, so the status bar was not refreshed.
+    bool LogBytes(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
     void LogSentText(const QByteArray &bytes);
     // One line of the log as it is, such as a transfer's "--- " lines.
-    void AddLineToLog(const QByteArray &line);
+    void AddNoteToLog(const QString &line);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
     bool TickFits(qsizetype size) const;
-    // A box raised by a tick, a received block or the port itself. While one
-    // is open, later ones are not shown, so boxes never pile up. Returns false
-    // when the terminal was destroyed while the box was open.
-    bool ShowNotice(const QString &text, const QString &title, MsgIcon icon);
-    // The same box shown from the event loop a moment later: the serial
-    // layer does not report new bytes while its own signal is still being
-    // handled, so a box opened inside it would hold back the bytes behind it.
-    void PostNotice(const QString &text, const QString &title, MsgIcon icon);
-    void EndTransfer();
-    // Lets the serial layer's output queue drain below a few KiB; false when
-    // the terminal was destroyed meanwhile.
-    bool DrainOutput();
 
     ShellView &m_shell;
     Dialogs &m_dialogs;
     QString m_settingsPath;
     TerminalSettings m_settings;
+    TerminalOptions m_options;
     MSComm m_comm;
     SendTimer m_timer;
     LogModel m_log;
-    ArrivalClock m_clock;
-    // The received line that may still grow, while the log's revision says
-    // nothing else was written since.
-    LineBreaker m_breaker;
-    quint64 m_openRevision = 0;
-    bool m_openSeparator = false;
+    LineBuilder m_lines{m_log, m_shell};
+    NoticeGate m_notices{m_dialogs, m_shell};
+    FileTransfer m_transfer{m_comm, m_shell};
+    ProtocolTransfer m_protocol{m_comm, m_shell, m_dialogs,
+                                [this](const QString &line) { AddNoteToLog(line); }};
+    TokenReader m_tokens;
+    std::vector<SettingsSource> m_settingsSources;
     bool m_sending = false;
     bool m_receiving = true;
-    bool m_transferring = false;
-    QString m_tokenRemainder;
-    std::vector<SettingsSource> m_settingsSources;
-
     // The port was closed by its device's loss and not opened since: OK of
     // the Setting dialog opens it again.
     bool m_portLost = false;
+    // OK tried to open the lost device again and could not.
+    bool m_reopenFailed = false;
     bool m_unloaded = false;
-    bool m_inTick = false;
-    bool m_noticeOpen = false;
-    bool m_noticeFromTick = false;
-    bool m_noticePosted = false;
-    QString m_lostNotice; // a lost device told once the open box is closed
-    std::unique_ptr<QFile> m_sendFile;
-    bool m_abortTransfer = false;
-    bool m_lostDuringTransfer = false;
-    qint32 m_lastBarRight = -1;
-    QByteArray m_transferByte = QByteArray(1, '\0');
-    ProtocolTransfer m_protocol;
 };
 
 } // namespace Tarvelink

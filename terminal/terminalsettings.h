@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfile.h"
+
 #include <QString>
 
 namespace Tarvelink {
@@ -16,5 +18,12 @@ struct TerminalSettings {
 
     bool operator==(const TerminalSettings &) const = default;
 };
+
+// [Setting] read as start-up reads it: each key cut to the length the
+// original's buffers held, numbers by their leading digits, a ClearLines
+// below 1 taken as 1; a missing key reads as empty or 0. A number too large
+// throws Error with the settings read before it already taken.
+void ReadTerminalSettings(const QString &path, TerminalSettings &settings);
+ProfileSection TerminalSettingsSection(const TerminalSettings &settings);
 
 } // namespace Tarvelink

@@ -1,6 +1,6 @@
 #include "sendsource.h"
 
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QFileInfo>
 

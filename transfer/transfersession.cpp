@@ -1,7 +1,7 @@
 #include "transfersession.h"
 
-#include "errors.h"
-#include "mscomm.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
 #include "xmodemframe.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "numberledplugin.h"
 
-#include "numberled.h"
+#include "ledcontrol/numberled.h"
 
 #include <QIcon>
 
@@ -26,7 +26,7 @@ QString NumberLEDPlugin::whatsThis() const {
 }
 
 QString NumberLEDPlugin::includeFile() const {
-    return QStringLiteral("numberled.h");
+    return QStringLiteral("tarvelink/numberled.h");
 }
 
 QIcon NumberLEDPlugin::icon() const {

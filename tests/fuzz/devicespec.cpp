@@ -1,6 +1,6 @@
-#include "ansi.h"
-#include "errors.h"
-#include "portmap.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fakeshellview.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "tests/terminal/fakeshellview.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "inibag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
 #include "quietapplication.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "inibag.h"
-#include "numberled.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
 #include "quietapplication.h"
 
 #include <QFile>
@@ -15,6 +15,14 @@ using namespace Tarvelink;
 
 namespace {
 
+// A float as text, so that a NaN compares equal to the NaN it was saved from.
+QVariant Comparable(const QVariant &value) {
+    const int type = value.metaType().id();
+    if (type == QMetaType::Float || type == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 17);
+    return value;
+}
+
 // What a bag carries of a control: every property, and the fonts and
 // captions it counts. In clock mode the text is the time of the redraw.
 QVariantMap Snapshot(NumberLED &led) {
@@ -25,7 +33,7 @@ QVariantMap Snapshot(NumberLED &led) {
         QVariant value = property.read(&led);
         if (value.metaType().id() == QMetaType::QPixmap)
             value = value.value<QPixmap>().toImage().convertToFormat(QImage::Format_ARGB32);
-        state.insert(QString::fromLatin1(property.name()), value);
+        state.insert(QString::fromLatin1(property.name()), Comparable(value));
     }
     if (led.Mode() == 0)
         state.remove(QStringLiteral("AlphaText"));
@@ -34,8 +42,8 @@ QVariantMap Snapshot(NumberLED &led) {
     for (qint32 i = 0; i < led.CaptionNum(); ++i) {
         const auto caption = led.Caption(i);
         state.insert(QStringLiteral("Caption%1").arg(i),
-                     QVariantList{caption->Text(), caption->FontID(), caption->X(), caption->Y(),
-                                  caption->Color()});
+                     QVariantList{caption->Text(), caption->FontID(), Comparable(caption->X()),
+                                  Comparable(caption->Y()), caption->Color()});
     }
     return state;
 }

@@ -1,6 +1,6 @@
-#include "linesettings.h"
-#include "ansi.h"
-#include "errors.h"
+#include "platform/core/linesettings.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "numeric.h"
-#include "ansi.h"
-#include "errors.h"
+#include "platform/core/numeric.h"
+#include "platform/core/ansi.h"
+#include "platform/core/errors.h"
 
 #include <cmath>
 #include <cstdint>

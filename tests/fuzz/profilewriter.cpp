@@ -1,6 +1,6 @@
-#include "ansi.h"
-#include "profile.h"
-#include "settingsfile.h"
+#include "platform/core/ansi.h"
+#include "platform/core/profile.h"
+#include "terminal/settingsfile.h"
 
 #include <QFile>
 #include <QStringList>
@@ -68,7 +68,7 @@ QByteArray Read(const QString &path) {
 
 // Any old settings file and any six values (one line each, as the window's
 // text boxes give them): after the shut-down write each key reads back as
-// its value (to its first NUL, without outer blanks), and every line of the
+// its value (a NUL left out, without outer blanks), and every line of the
 // old file that is not one of the six keys or their section's header is
 // still there, in order.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -93,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     const QByteArray written = Read(path);
     for (const auto &[key, value] : keys) {
-        const qsizetype nul = value.indexOf(QChar(0));
-        const QString expected = Blankless(nul < 0 ? value : value.left(nul));
+        const QString expected = Blankless(QString(value).remove(QChar(0)));
         if (GetPrivateProfileString(QStringLiteral("Setting"), key, QStringLiteral("<none>"), 4096,
                                     path) != expected)
             std::abort();

@@ -1,7 +1,7 @@
-#include "autosetup.h"
-#include "lineparse.h"
-#include "linesplitter.h"
-#include "readout.h"
+#include "readout/autosetup.h"
+#include "readout/lineparse.h"
+#include "readout/linesplitter.h"
+#include "readout/readout.h"
 
 #include <QByteArrayList>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "sendline.h"
-#include "ansi.h"
+#include "terminal/sendline.h"
+#include "platform/core/ansi.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,8 @@ using namespace Tarvelink;
 
 // Any line typed into the send line, in either mode and with any ending,
 // gives bytes or one refusal and never raises: a Text line is its
-// Windows-1252 bytes and the ending, a Hex line at most one byte a piece.
+// Windows-1252 bytes and the ending, a Hex line at most one byte a
+// character.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto ending = LineEnding((data[0] >> 1) & 3);
     const QString text = DecodeAnsi(QByteArrayView(data + 1, qsizetype(size - 1)));
     const SendLineBytes line = ParseSendLine(text, mode, ending);
-    const bool refused = !line.warning.isEmpty() || !line.error.isEmpty();
+    const bool refused = !line.refusal.isEmpty();
     if (refused && !line.bytes.isEmpty())
         std::abort();
     if (mode == SendLineMode::Text &&

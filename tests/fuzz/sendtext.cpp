@@ -1,5 +1,5 @@
-#include "ansi.h"
 #include "fuzzterminal.h"
+#include "platform/core/ansi.h"
 
 #include <QCoreApplication>
 #include <cstdint>

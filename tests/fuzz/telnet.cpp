@@ -1,4 +1,4 @@
-#include "telnet.h"
+#include "platform/core/telnet.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "memoryfiles.h"
-#include "receiveengine.h"
-#include "sendengine.h"
+#include "tests/transfer/memoryfiles.h"
+#include "transfer/receiveengine.h"
+#include "transfer/sendengine.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,8 +6,7 @@ set(designer_plugin_dir ${PROJECT_SOURCE_DIR}/ledcontrol/designer)
 tarvelink_test(ledcontrol_designer
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_designer.cpp
             ${designer_plugin_dir}/numberledplugin.cpp ${designer_plugin_dir}/numberledplugin.h
-    LIBS ledcontrol Qt6::UiPlugin Qt6::UiTools Qt6::Designer)
-target_include_directories(ledcontrol_designer PRIVATE ${designer_plugin_dir})
+    LIBS numberled Qt6::UiPlugin Qt6::UiTools Qt6::Designer)
 add_dependencies(ledcontrol_designer numberledplugin)
 target_compile_definitions(ledcontrol_designer PRIVATE
     PLUGIN_FILE="$<TARGET_FILE:numberledplugin>"

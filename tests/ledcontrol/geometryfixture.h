@@ -1,8 +1,8 @@
 #pragma once
 
-#include "digitcell.h"
-#include "drawingsurface.h"
-#include "segments.h"
+#include "ledcontrol/digitcell.h"
+#include "ledcontrol/segments.h"
+#include "platform/gui/drawingsurface.h"
 
 #include <QList>
 #include <QPoint>

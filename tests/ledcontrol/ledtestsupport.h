@@ -1,12 +1,29 @@
 #pragma once
 
-#include "numberled.h"
+#include "ledcontrol/numberled_p.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 namespace Tarvelink {
+
+// The insides a host never sees: the surface the control draws into, its
+// cells, the colour of the last redraw and the clock it reads.
+inline DrawingSurface &Surface(NumberLED &led) {
+    return NumberLEDPrivate::of(led).m_surface;
+}
+inline const std::vector<DigitCell> &Cells(const NumberLED &led) {
+    return NumberLEDPrivate::of(led).m_cells;
+}
+inline WinColor LitColor(const NumberLED &led) {
+    return NumberLEDPrivate::of(led).m_litColor;
+}
+inline void SetClock(NumberLED &led, LocalClock clock) {
+    NumberLEDPrivate::of(led).m_clock = std::move(clock);
+}
 
 // The resize a host's window gives the control when it first shows it.
 inline void FirstResize(NumberLED &led) {

@@ -1,12 +1,14 @@
-#include "errors.h"
-#include "inibag.h"
-#include "memorybag.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/memorybag.h"
+#include "platform/core/errors.h"
 
 #include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using namespace Tarvelink;
 
@@ -51,6 +53,10 @@ private slots:
         QTest::newRow("float") << "3.14159" << QVariant(0.0f) << QVariant(3.14159f);
         QTest::newRow("float exponent") << "-1e+10" << QVariant(0.0f) << QVariant(-1e10f);
         QTest::newRow("float from whole") << "+20" << QVariant(0.0f) << QVariant(20.0f);
+        QTest::newRow("float infinity")
+            << "inf" << QVariant(0.0f) << QVariant(std::numeric_limits<float>::infinity());
+        QTest::newRow("float minus infinity")
+            << "-inf" << QVariant(0.0f) << QVariant(-std::numeric_limits<float>::infinity());
         QTest::newRow("string kept whole")
             << "  two words " << QVariant(QString()) << QVariant(QStringLiteral("  two words "));
     }
@@ -75,7 +81,6 @@ private slots:
             << QVariant(QStringLiteral("40000")) << QVariant::fromValue(qint16(0));
         QTest::newRow("bool word") << QVariant(QStringLiteral("maybe")) << QVariant(false);
         QTest::newRow("float letters") << QVariant(QStringLiteral("3.1x")) << QVariant(0.0f);
-        QTest::newRow("float nan") << QVariant(QStringLiteral("nan")) << QVariant(0.0f);
         QTest::newRow("float overflow") << QVariant(QStringLiteral("1e39")) << QVariant(0.0f);
         QTest::newRow("picture not base64") << QVariant(QStringLiteral("!!")) << QVariant(QImage());
         QTest::newRow("picture not png")
@@ -95,6 +100,16 @@ private slots:
         QCOMPARE(ConvertBagValue(2.5, QMetaType::fromType<int>()), QVariant(2));
         QCOMPARE(ConvertBagValue(3.5f, QMetaType::fromType<int>()), QVariant(4));
         QCOMPARE(ConvertBagValue(-1, QMetaType::fromType<uint>()), QVariant(0xFFFFFFFFu));
+        // A float holds what a double of NaN or infinity holds, but no finite
+        // double beyond its range.
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        QCOMPARE(ConvertBagValue(-infinity, QMetaType::fromType<float>()),
+                 QVariant(-std::numeric_limits<float>::infinity()));
+        QVERIFY(std::isnan(ConvertBagValue(std::nan(""), QMetaType::fromType<float>()).toFloat()));
+        QVERIFY(std::isnan(
+            ConvertBagValue(QStringLiteral("nan"), QMetaType::fromType<float>()).toFloat()));
+        QVERIFY_THROWS_EXCEPTION(Error, ConvertBagValue(1e300, QMetaType::fromType<float>()));
+        QVERIFY_THROWS_EXCEPTION(Error, ConvertBagValue(infinity, QMetaType::fromType<int>()));
     }
 
     void memoryBagKeepsWriteOrderAndSkipsDefaults() {

@@ -1,6 +1,6 @@
+#include "ledcontrol/designer/numberledplugin.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "numberled.h"
-#include "numberledplugin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,9 +17,7 @@ using namespace Tarvelink;
 
 namespace {
 
-// Only the built plugin, not whatever the system's Designer folder holds. Its
-// controls are of the plugin's own copy of the class, so they are reached
-// through their properties, as a host that does not link the control would.
+// Only the built plugin, not whatever the system's Designer folder holds.
 std::unique_ptr<QWidget> LoadWithModule(QIODevice &device) {
     QUiLoader loader;
     loader.clearPluginPaths();
@@ -76,7 +74,7 @@ private slots:
     void pluginPlacesADefaultControl() {
         QCOMPARE(m_module->name(), QStringLiteral("Tarvelink::NumberLED"));
         QCOMPARE(m_module->group(), QStringLiteral("Tarvelink"));
-        QCOMPARE(m_module->includeFile(), QStringLiteral("numberled.h"));
+        QCOMPARE(m_module->includeFile(), QStringLiteral("tarvelink/numberled.h"));
         QVERIFY(!m_module->isContainer());
         QByteArray xml = m_module->domXml().toUtf8();
         QBuffer buffer(&xml);
@@ -108,6 +106,18 @@ private slots:
         auto *led = m_form->findChild<QWidget *>(QStringLiteral("number"));
         QVERIFY(led);
         QCOMPARE(PlainValue(led->property(qPrintable(property))), expected);
+    }
+
+    // The plugin makes controls of the library this program links, so a host
+    // of QUiLoader casts them and calls them like its own.
+    void formControlsAreTheHostsClass() {
+        auto *led = qobject_cast<NumberLED *>(m_form->findChild<QWidget *>("number"));
+        QVERIFY(led);
+        QCOMPARE(led->DecimalNum(), 2);
+        QCOMPARE(led->Value(), 3.5f);
+        led->setMode(2);
+        led->setAlphaText(QStringLiteral("HELLO"));
+        QCOMPARE(led->property("AlphaText"), QVariant(QStringLiteral("HELLO")));
     }
 
     // A program loading a form at run time wants a working clock; Designer,

@@ -1,8 +1,8 @@
-#include "digitrow.h"
 #include "geometryfixture.h"
-#include "glyphs.h"
-#include "ledstyle.h"
-#include "segments.h"
+#include "ledcontrol/digitrow.h"
+#include "ledcontrol/glyphs.h"
+#include "ledcontrol/ledstyle.h"
+#include "ledcontrol/segments.h"
 
 #include <QTest>
 

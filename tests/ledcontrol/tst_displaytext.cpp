@@ -1,4 +1,4 @@
-#include "displaytext.h"
+#include "ledcontrol/displaytext.h"
 
 #include <QTest>
 #include <limits>

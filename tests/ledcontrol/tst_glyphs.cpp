@@ -1,7 +1,7 @@
 #include "geometryfixture.h"
-#include "glyphs.h"
-#include "ledstyle.h"
-#include "segments.h"
+#include "ledcontrol/glyphs.h"
+#include "ledcontrol/ledstyle.h"
+#include "ledcontrol/segments.h"
 
 #include <QTest>
 

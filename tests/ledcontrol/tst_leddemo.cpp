@@ -1,12 +1,15 @@
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "numberled.h"
 #include "version.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Tarvelink;
 
@@ -63,6 +66,40 @@ void WriteAll(const QString &path, const QByteArray &content) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
+
+// A 64 KiB tmpfs of the test's own, taken down again when the test ends;
+// mounting it needs root.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &path) : m_path(path) {
+        m_mounted =
+            geteuid() == 0 && QDir().mkpath(path) &&
+            mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    const QString &path() const { return m_path; }
+    // Writes until the disk refuses a byte more.
+    void fill() const {
+        QFile file(m_path + "/filler");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size()) {
+        }
+        while (file.write("x", 1) == 1) {
+        }
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -158,8 +195,6 @@ private slots:
         QTest::newRow("empty section among others")
             << QByteArray("[Setting]\nPort=1\n[NumberLED]\n; nothing here\n[Other]\nMode=1\n");
         QTest::newRow("keys at their defaults") << QByteArray("[NumberLED]\nMode=2\nLedSize=60\n");
-        QTest::newRow("zero cells")
-            << QByteArray("[NumberLED]\nLEDBitNum=0\nAlphaText=HELLO\nBackColor=255\n");
     }
     void renderFallsBackToTheDefaults() {
         QFETCH(QByteArray, section);
@@ -172,8 +207,57 @@ private slots:
 
         NumberLED led;
         FirstResize(led);
-        const QImage expected = led.surface().image().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = Surface(led).image().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // A bag without cells is loaded before the display is first drawn, so
+    // nothing is drawn at all: no digits, no frame, not the default picture.
+    void renderOfABagWithoutCellsDrawsNothing() {
+        QTemporaryDir dir;
+        const QString bag = dir.filePath("bag.ini");
+        const QString png = dir.filePath("out.png");
+        WriteAll(bag, "[NumberLED]\nLEDBitNum=0\nAlphaText=HELLO\nBackColor=255\n");
+        const Run run = RunLedDemo({"--render", bag, png}, NoDisplay);
+        QCOMPARE(run.exitCode, 0);
+        const QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(320, 69));
+        const QRgb first = picture.pixel(0, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                QCOMPARE(picture.pixel(x, y), first);
+    }
+
+    // A full file system: status 1 with the reason, no empty picture left,
+    // and an old picture keeps its bytes.
+    void renderOnAFullDiskKeepsTheOldPicture_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an old picture") << true;
+    }
+    void renderOnAFullDiskKeepsTheOldPicture() {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString bag = dir.filePath("bag.ini");
+        WriteAll(bag, "[NumberLED]\nMode=1\nValue=42\n");
+        const SmallDisk disk(dir.filePath("disk"));
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root");
+        const QString png = disk.path() + "/out.png";
+        const QByteArray old = "an old picture";
+        if (existing)
+            WriteAll(png, old);
+        disk.fill();
+        const Run run = RunLedDemo({"--render", bag, png}, NoDisplay);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(WithoutQtNoise(run.err),
+                 "leddemo: cannot write " + png.toUtf8() + ": No space left on device\n");
+        QFile file(png);
+        QCOMPARE(file.exists(), existing);
+        if (existing) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), old);
+        }
     }
 
     // A picture that could not be written whole is an error, and a device

@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "ledlayout.h"
+#include "ledcontrol/ledlayout.h"
+#include "platform/core/errors.h"
 
 #include <QTest>
 #include <limits>

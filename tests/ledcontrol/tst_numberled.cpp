@@ -1,7 +1,7 @@
-#include "errors.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "memorybag.h"
-#include "numberled.h"
+#include "platform/core/errors.h"
 
 #include <QApplication>
 #include <QMetaProperty>
@@ -18,7 +18,7 @@ using Setup = QList<QPair<QString, QVariant>>;
 
 QList<Rect> CellRects(const NumberLED &led) {
     QList<Rect> rects;
-    for (const DigitCell &cell : led.DigitCells())
+    for (const DigitCell &cell : Cells(led))
         rects.append(cell.rect());
     return rects;
 }
@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(led.FlashRate(), 500);
         QCOMPARE(led.BackColor(), WinColor(0x80000007));
         QCOMPARE(led.size(), QSize(320, 69));
-        QCOMPARE(led.surface().size(), QSize(320, 69));
+        QCOMPARE(Surface(led).size(), QSize(320, 69));
         QCOMPARE(led.FontNum(), 1);
         QCOMPARE(led.CaptionNum(), 0);
         QVERIFY(led.Font(0));
@@ -54,13 +54,13 @@ private slots:
         QVERIFY(!led.clockRunning());
         QVERIFY(!led.flashRunning());
         // Creation neither lays out nor draws; the first Resize does both.
-        QVERIFY(led.DigitCells().empty());
-        QCOMPARE(led.surface().refreshCount(), 0);
+        QVERIFY(Cells(led).empty());
+        QCOMPARE(Surface(led).refreshCount(), 0);
         FirstResize(led);
-        QCOMPARE(led.DigitCells().size(), size_t(7));
-        QCOMPARE(led.DigitCells()[1].Left, 59);
-        QCOMPARE(led.surface().refreshCount(), 1);
-        QCOMPARE(led.LitColor(), WinColor(0x00FFFF));
+        QCOMPARE(Cells(led).size(), size_t(7));
+        QCOMPARE(Cells(led)[1].Left, 59);
+        QCOMPARE(Surface(led).refreshCount(), 1);
+        QCOMPARE(LitColor(led), WinColor(0x00FFFF));
     }
 
     void propertyWrites_data() {
@@ -197,7 +197,7 @@ private slots:
         NumberLED led;
         for (const auto &[name, setting] : setup)
             QVERIFY(led.setProperty(name.toLatin1(), setting));
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         const QList<Rect> cells = CellRects(led);
         QSignalSpy spy(&led, &NumberLED::propertyChanged);
 
@@ -210,7 +210,7 @@ private slots:
             QCOMPARE(spy.count(), 1);
             QCOMPARE(spy.at(0).at(0).toString(), notified);
         }
-        QCOMPARE(led.surface().refreshCount(), refreshes + (effect == Nothing ? 0 : 1));
+        QCOMPARE(Surface(led).refreshCount(), refreshes + (effect == Nothing ? 0 : 1));
         if (effect == Redraw)
             QCOMPARE(CellRects(led), cells);
         if (effect == Relayout)
@@ -250,7 +250,7 @@ private slots:
         led.setLEDBitNum(4);
         QCOMPARE(led.DecimalNum(), 3);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(led.DigitCells().size(), size_t(4));
+        QCOMPARE(Cells(led).size(), size_t(4));
     }
 
     void numberModeShowsTheFormattedValue() {
@@ -307,7 +307,7 @@ private slots:
         led.setRunMode(runMode);
         led.setMode(0);
         QCOMPARE(led.clockRunning(), runMode);
-        QCOMPARE(led.DigitCells().size(), size_t(6));
+        QCOMPARE(Cells(led).size(), size_t(6));
         led.setMode(1);
         QVERIFY(!led.clockRunning());
         led.RunClock(true);
@@ -319,8 +319,8 @@ private slots:
     void clockTickShowsTheTime() {
         NumberLED led;
         led.setMode(0);
-        const int refreshes = led.surface().refreshCount();
-        QTRY_VERIFY_WITH_TIMEOUT(led.surface().refreshCount() > refreshes, 3000);
+        const int refreshes = Surface(led).refreshCount();
+        QTRY_VERIFY_WITH_TIMEOUT(Surface(led).refreshCount() > refreshes, 3000);
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(led.AlphaText()).hasMatch());
     }
 
@@ -338,7 +338,7 @@ private slots:
             return QTime(9, 5, 3);
         };
         NumberLED led;
-        led.setClock(clock);
+        SetClock(led, clock);
         led.setMode(0);
         led.setTimePatten(1);
         reads.clear();
@@ -359,10 +359,10 @@ private slots:
         led.setFlashEnabled(true);
         QCOMPARE(led.flashRunning(), runMode);
         led.setMode(1);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.setValue(4);
         // While flashing the next tick shows a new value; a designer shows it at once.
-        QCOMPARE(led.surface().refreshCount(), refreshes + (runMode ? 0 : 1));
+        QCOMPARE(Surface(led).refreshCount(), refreshes + (runMode ? 0 : 1));
         led.setFlashEnabled(false);
         QVERIFY(!led.flashRunning());
     }
@@ -380,7 +380,7 @@ private slots:
         NumberLED led;
         led.setLedOnColor(onColor);
         QList<WinColor> seen;
-        led.surface().setRefreshHandler([&] { seen.append(led.LitColor()); });
+        Surface(led).setRefreshHandler([&] { seen.append(LitColor(led)); });
         led.setFlashRate(10);
         led.setFlashEnabled(true);
         QTRY_VERIFY(seen.size() >= 3);
@@ -431,14 +431,14 @@ private slots:
         QPixmap icon(16, 16);
         icon.fill(Qt::green);
         QSignalSpy spy(&led, &NumberLED::propertyChanged);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.setMouseIcon(icon);
         led.setMousePointer(99);
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MouseIcon"));
         QCOMPARE(int(led.cursor().shape()), int(Qt::BitmapCursor));
         QCOMPARE(led.MouseIcon().toImage(), icon.toImage());
-        QCOMPARE(led.surface().refreshCount(), refreshes);
+        QCOMPARE(Surface(led).refreshCount(), refreshes);
     }
 
     void backPictureShowsBehindTheDrawing() {
@@ -450,16 +450,16 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("BackPicture"));
         QCOMPARE(led.BackPicture().toImage().pixelColor(5, 5), QColor(Qt::red));
-        QCOMPARE(led.surface().pixel(8, 8), QColor(Qt::red));
+        QCOMPARE(Surface(led).pixel(8, 8), QColor(Qt::red));
     }
 
     void redrawRunsItsStepsInOrder() {
         NumberLED led;
         FirstResize(led);
         led.setCaptionNum(1);
-        led.surface().setRecording(true);
+        Surface(led).setRecording(true);
         led.Refresh();
-        const auto &ops = led.surface().ops();
+        const auto &ops = Surface(led).ops();
         QVERIFY(ops.size() > 8);
         QCOMPARE(ops.front().kind, DrawingSurface::Op::Kind::Clear);
         // Digits, then the caption over them, then the six frame pieces over both.
@@ -475,7 +475,7 @@ private slots:
             QCOMPARE(op.fillColor, frame[i].color);
             QCOMPARE(op.points, QVector<QPoint>(frame[i].points.begin(), frame[i].points.end()));
         }
-        QVERIFY(led.surface().penVisible());
+        QVERIFY(Surface(led).penVisible());
     }
 
     void frameFollowsTheSurfaceSize() {
@@ -483,13 +483,13 @@ private slots:
         led.resize(200, 50);
         led.show();
         QVERIFY(QTest::qWaitForWindowExposed(&led));
-        QCOMPARE(led.surface().size(), QSize(200, 50));
-        led.surface().setRecording(true);
+        QCOMPARE(Surface(led).size(), QSize(200, 50));
+        Surface(led).setRecording(true);
         led.Refresh();
-        const auto &last = led.surface().ops().back();
+        const auto &last = Surface(led).ops().back();
         QCOMPARE(last.points.at(1), QPoint(197, 3));
         // The row keeps its place and size whatever the surface.
-        QCOMPARE(led.DigitCells()[0].rect(), (Rect{10, 10, 45, 70}));
+        QCOMPARE(Cells(led)[0].rect(), (Rect{10, 10, 45, 70}));
     }
 
     void mouseEventsCarryButtonShiftAndPosition() {
@@ -507,8 +507,8 @@ private slots:
         };
         connect(&led, &NumberLED::MouseDown, mouse("down"));
         connect(&led, &NumberLED::MouseUp, mouse("up"));
-        connect(&led, &NumberLED::Click, [&] { log << QStringLiteral("click"); });
-        connect(&led, &NumberLED::DblClick, [&] { log << QStringLiteral("dblclick"); });
+        connect(&led, &NumberLED::Click, &led, [&] { log << QStringLiteral("click"); });
+        connect(&led, &NumberLED::DblClick, &led, [&] { log << QStringLiteral("dblclick"); });
 
         QTest::mouseClick(&led, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier,
                           QPoint(30, 40));
@@ -528,9 +528,10 @@ private slots:
                                    "dblclick", "up 1 0 7,8"}));
 
         QStringList moves;
-        connect(&led, &NumberLED::MouseMove, [&](qint16 &button, qint16 &, float &x, float &) {
-            moves << QStringLiteral("%1 %2").arg(button).arg(x);
-        });
+        connect(&led, &NumberLED::MouseMove, &led,
+                [&](qint16 &button, qint16 &, float &x, float &) {
+                    moves << QStringLiteral("%1 %2").arg(button).arg(x);
+                });
         QMouseEvent drag(QEvent::MouseMove, QPointF(12.5, 3), QPointF(12.5, 3), Qt::NoButton,
                          Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(&led, &drag);
@@ -576,12 +577,12 @@ private slots:
         QFETCH(int, keyAscii);
         NumberLED led;
         QStringList log;
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &code, qint16 &state) {
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &code, qint16 &state) {
             log << QStringLiteral("down %1 %2").arg(code).arg(state);
         });
-        connect(&led, &NumberLED::KeyPress,
+        connect(&led, &NumberLED::KeyPress, &led,
                 [&](qint16 &ascii) { log << QStringLiteral("press %1").arg(ascii); });
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &code, qint16 &state) {
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &code, qint16 &state) {
             log << QStringLiteral("up %1 %2").arg(code).arg(state);
         });
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -599,8 +600,8 @@ private slots:
         NumberLED led;
         int downs = 0;
         int ups = 0;
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &, qint16 &) { ++downs; });
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &, qint16 &) { ++ups; });
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &, qint16 &) { ++downs; });
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &, qint16 &) { ++ups; });
         for (int i = 0; i < 3; ++i) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, {}, QString(), true);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, {}, QString(), true);
@@ -616,10 +617,10 @@ private slots:
     void disabledControlRaisesNoEvents() {
         NumberLED led;
         int events = 0;
-        connect(&led, &NumberLED::Click, [&] { ++events; });
-        connect(&led, &NumberLED::MouseDown,
+        connect(&led, &NumberLED::Click, &led, [&] { ++events; });
+        connect(&led, &NumberLED::MouseDown, &led,
                 [&](qint16 &, qint16 &, float &, float &) { ++events; });
-        connect(&led, &NumberLED::KeyDown, [&](qint16 &, qint16 &) { ++events; });
+        connect(&led, &NumberLED::KeyDown, &led, [&](qint16 &, qint16 &) { ++events; });
         led.setEnabled(false);
         QTest::mouseClick(&led, Qt::LeftButton);
         QTest::keyClick(&led, Qt::Key_A);
@@ -631,10 +632,11 @@ private slots:
 
     void failuresOfTheHostsHandlerStayInside() {
         NumberLED led;
-        connect(&led, &NumberLED::Click, [] { throw Error(QStringLiteral("host failed")); });
-        connect(&led, &NumberLED::KeyPress, [](qint16 &) { throw std::runtime_error("host"); });
+        connect(&led, &NumberLED::Click, &led, [] { throw Error(QStringLiteral("host failed")); });
+        connect(&led, &NumberLED::KeyPress, &led,
+                [](qint16 &) { throw std::runtime_error("host"); });
         bool later = false;
-        connect(&led, &NumberLED::KeyUp, [&](qint16 &, qint16 &) { later = true; });
+        connect(&led, &NumberLED::KeyUp, &led, [&](qint16 &, qint16 &) { later = true; });
         QTest::mouseClick(&led, Qt::LeftButton);
         QTest::keyClick(&led, Qt::Key_B);
         QVERIFY(later);
@@ -677,16 +679,16 @@ private slots:
 
     void swallowingWritesGoOnAfterAFailingNotification() {
         NumberLED led;
-        connect(&led, &NumberLED::propertyChanged,
+        connect(&led, &NumberLED::propertyChanged, &led,
                 [](const QString &) { throw Error(QStringLiteral("host failed")); });
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.setLedSize(30);
-        QCOMPARE(led.DigitCells()[0].Height, 30);
-        QCOMPARE(led.surface().refreshCount(), refreshes + 1);
+        QCOMPARE(Cells(led)[0].Height, 30);
+        QCOMPARE(Surface(led).refreshCount(), refreshes + 1);
         // The frame's writes pass the failure on, with the value stored.
         QVERIFY_THROWS_EXCEPTION(Error, led.setBorderWidth(4));
         QCOMPARE(led.BorderWidth(), 4);
-        QCOMPARE(led.surface().refreshCount(), refreshes + 1);
+        QCOMPARE(Surface(led).refreshCount(), refreshes + 1);
     }
 };
 

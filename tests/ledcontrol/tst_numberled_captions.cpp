@@ -1,6 +1,7 @@
-#include "errors.h"
-#include "memorybag.h"
-#include "numberled.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
+#include "ledtestsupport.h"
+#include "platform/core/errors.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,10 +24,10 @@ std::vector<Op> Texts(const DrawingSurface &surface) {
 
 // The texts one redraw draws.
 std::vector<Op> Redrawn(NumberLED &led) {
-    led.surface().setRecording(true);
-    led.surface().clearOps();
+    Surface(led).setRecording(true);
+    Surface(led).clearOps();
     led.Refresh();
-    return Texts(led.surface());
+    return Texts(Surface(led));
 }
 
 } // namespace
@@ -50,18 +51,18 @@ private slots:
     void twoCaptionsOnANewControl() {
         NumberLED led;
         QSignalSpy spy(&led, &NumberLED::propertyChanged);
-        led.surface().setRecording(true);
+        Surface(led).setRecording(true);
         led.setCaptionNum(2);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("CaptionNum"));
-        const auto texts = Texts(led.surface());
+        const auto texts = Texts(Surface(led));
         QCOMPARE(texts.size(), size_t(2));
         for (const Op &text : texts) {
             QCOMPARE(text.text, QStringLiteral("Caption"));
             QCOMPARE(text.position, QPointF(0.5, 0.5));
             QCOMPARE(text.foreColor, WinColor(0));
         }
-        QCOMPARE(led.surface().font(), *led.Font(0));
+        QCOMPARE(Surface(led).font(), *led.Font(0));
 
         MemoryBag bag;
         led.Save(bag);
@@ -117,27 +118,27 @@ private slots:
         auto mine = std::make_shared<Caption>();
         mine->setText(QStringLiteral("mA"));
         QSignalSpy spy(&led, &NumberLED::propertyChanged);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.setCaption(0, mine);
         QCOMPARE(led.Caption(0), mine);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Caption"));
-        QCOMPARE(led.surface().refreshCount(), refreshes + 1);
+        QCOMPARE(Surface(led).refreshCount(), refreshes + 1);
     }
 
     void changesThroughTheObjectShowAtTheNextRedraw() {
         NumberLED led;
         led.setCaptionNum(1);
-        led.surface().setRecording(true);
-        led.surface().clearOps();
+        Surface(led).setRecording(true);
+        Surface(led).clearOps();
         const auto caption = led.Caption(0);
         caption->setText(QStringLiteral("kV"));
         caption->setX(250);
         caption->setY(30);
         caption->setColor(0xFF);
-        QVERIFY(led.surface().ops().empty());
+        QVERIFY(Surface(led).ops().empty());
         led.Refresh();
-        const auto texts = Texts(led.surface());
+        const auto texts = Texts(Surface(led));
         QCOMPARE(texts.size(), size_t(1));
         QCOMPARE(texts[0].text, QStringLiteral("kV"));
         QCOMPARE(texts[0].position, QPointF(250, 30));
@@ -160,10 +161,10 @@ private slots:
         led.setFont(1, std::make_shared<QFont>(QStringLiteral("DejaVu Serif"), 24));
         led.setCaptionNum(1);
         led.Caption(0)->setFontID(fontId);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         QCOMPARE(Redrawn(led).size(), size_t(1));
-        QCOMPARE(led.surface().font(), *led.Font(drawnIn));
-        QCOMPARE(led.surface().refreshCount(), refreshes + 1);
+        QCOMPARE(Surface(led).font(), *led.Font(drawnIn));
+        QCOMPARE(Surface(led).refreshCount(), refreshes + 1);
     }
 
     void fontIndexOutOfRangeReadsNothing() {
@@ -193,12 +194,12 @@ private slots:
         led.setFontNum(3);
         auto font = std::make_shared<QFont>(QStringLiteral("DejaVu Sans Mono"), 11);
         QSignalSpy spy(&led, &NumberLED::propertyChanged);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.setFont(2, font);
         QCOMPARE(led.Font(2), font);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Font2"));
-        QCOMPARE(led.surface().refreshCount(), refreshes + 1);
+        QCOMPARE(Surface(led).refreshCount(), refreshes + 1);
     }
 
     void noFontsAfterACountOfZero() {
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(led.Font(0), nullptr);
         // The caption still finds an entry to draw in: a fresh default font.
         QCOMPARE(Redrawn(led).size(), size_t(1));
-        QCOMPARE(led.surface().font(), QFont());
+        QCOMPARE(Surface(led).font(), QFont());
         led.setFontNum(-1);
         led.setFontNum(2);
         QCOMPARE(*led.Font(0), led.font());

@@ -1,12 +1,13 @@
-#include "inibag.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/memorybag.h"
+#include "ledcontrol/numberled.h"
 #include "ledtestsupport.h"
-#include "memorybag.h"
-#include "numberled.h"
 
 #include <QFile>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -217,8 +218,8 @@ private slots:
         NumberLED loaded;
         loaded.Load(bag);
         QCOMPARE(Snapshot(loaded), Snapshot(*led));
-        QCOMPARE(loaded.DigitCells().size(), size_t(9));
-        QCOMPARE(loaded.DigitCells()[1].Left, 38);
+        QCOMPARE(Cells(loaded).size(), size_t(9));
+        QCOMPARE(Cells(loaded)[1].Left, 38);
     }
 
     void numberModeSavesTheTextShown() {
@@ -246,17 +247,17 @@ private slots:
         led.Load(bag);
         QCOMPARE(led.clockRunning(), runMode);
         QCOMPARE(led.flashRunning(), runMode);
-        QCOMPARE(led.DigitCells().size(), size_t(6));
+        QCOMPARE(Cells(led).size(), size_t(6));
     }
 
     void loadedInnerStyle3IsKeptAndLeftOut() {
         MemoryBag bag;
         bag.WriteProperty("InLineStyle", 3, 2);
         NumberLED led;
-        led.surface().setRecording(true);
+        Surface(led).setRecording(true);
         led.Load(bag);
         QCOMPARE(led.InLineStyle(), 3);
-        const auto &ops = led.surface().ops();
+        const auto &ops = Surface(led).ops();
         const auto frame = FramePolygons(320, 69, 2, 1, 3, 3, 1, {});
         QCOMPARE(frame.size(), size_t(4));
         QVERIFY(ops.size() > frame.size());
@@ -264,7 +265,7 @@ private slots:
             const auto &op = ops[ops.size() - frame.size() + i];
             QCOMPARE(op.points, QVector<QPoint>(frame[i].points.begin(), frame[i].points.end()));
         }
-        QVERIFY(led.surface().penVisible());
+        QVERIFY(Surface(led).penVisible());
     }
 
     void handWrittenIniLoadsAsExpected() {
@@ -305,7 +306,7 @@ private slots:
         row("mode taken as it is", "Mode=9", "Mode", 9);
         row("mode not a number", "Mode=x", "Mode", 2);
         row("boolean not a word", "Italic=perhaps\nEnabled=maybe", "Italic", false);
-        row("float not a number", "Mode=1\nValue=nan", "Value", 0.0f);
+        row("float not a number", "Mode=1\nValue=1.5.2", "Value", 0.0f);
         row("float huge", "Mode=1\nValue=1e38\nDecimalNum=3\nLeadingZeros=true", "Value", 1e38f);
         row("negative band", "BorderWidth=-5", "BorderWidth", -5);
         row("extreme bevels", "OutLineWidth=-2147483648\nInLineWidth=2147483647", "OutLineWidth",
@@ -315,7 +316,11 @@ private slots:
         row("huge cells", "LedSize=2147483647\nLEDBitNum=100", "LedSize", max);
         row("huge row offset", "LedSize=-2147483648\nLedPosX=2147483647\nHSpace=2147483647",
             "LedPosX", max);
-        row("huge decimals", "Mode=1\nDecimalNum=2147483647\nValue=-1e30", "DecimalNum", max);
+        row("huge decimals refused", "Mode=1\nDecimalNum=2147483647\nValue=-1e30", "DecimalNum", 1);
+        row("decimals above the row's limit refused", "Mode=1\nLEDBitNum=100\nDecimalNum=101",
+            "DecimalNum", 1);
+        row("decimals at the row's limit taken", "Mode=1\nLEDBitNum=100\nDecimalNum=100",
+            "DecimalNum", 100);
         row("extreme manual geometry",
             "Mode=1\nPlusMinuMode=2\nSegmentWidth=2147483647\nSegmentSeparation=-2147483648\n"
             "DecimalSize=2147483647\nDecimalPosX=-2147483648\nValue=1.5",
@@ -361,17 +366,55 @@ private slots:
         led.Save(again);
     }
 
+    // Values a host can reach (1e300 through the meta-object is +Inf) are
+    // saved in words and load back as they were.
+    void nonFiniteValuesLoadBack_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("NaN") << std::nan("") << QByteArray("Value=nan");
+        QTest::newRow("+Inf") << std::numeric_limits<double>::infinity() << QByteArray("Value=inf");
+        QTest::newRow("-Inf") << -std::numeric_limits<double>::infinity()
+                              << QByteArray("Value=-inf");
+        QTest::newRow("beyond a float") << 1e300 << QByteArray("Value=inf");
+    }
+    void nonFiniteValuesLoadBack() {
+        QFETCH(double, value);
+        QFETCH(QByteArray, line);
+        NumberLED led;
+        led.setMode(1);
+        QVERIFY(led.setProperty("Value", value));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("led.ini");
+        IniBag bag(path);
+        led.Save(bag);
+        QVERIFY(bag.save());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().split('\n').contains(line), qPrintable(path));
+
+        IniBag again(path);
+        QVERIFY(again.load());
+        NumberLED loaded;
+        FirstResize(loaded);
+        loaded.Load(again);
+        QCOMPARE(std::isnan(loaded.Value()), std::isnan(led.Value()));
+        if (!std::isnan(led.Value()))
+            QCOMPARE(loaded.Value(), led.Value());
+        QCOMPARE(loaded.AlphaText(), led.AlphaText());
+        QVERIFY(loaded.AlphaText() != QStringLiteral("0.0"));
+    }
+
     void loadedZeroCountKeepsTheCellsAndThePicture() {
         MemoryBag bag;
         bag.WriteProperty("LEDBitNum", 0, 7);
         bag.WriteProperty("LedSize", 20, 60);
         NumberLED led;
         FirstResize(led);
-        const int refreshes = led.surface().refreshCount();
+        const int refreshes = Surface(led).refreshCount();
         led.Load(bag);
-        QCOMPARE(led.surface().refreshCount(), refreshes);
-        QCOMPARE(led.DigitCells().size(), size_t(7));
-        QCOMPARE(led.DigitCells()[0].Height, 60);
+        QCOMPARE(Surface(led).refreshCount(), refreshes);
+        QCOMPARE(Cells(led).size(), size_t(7));
+        QCOMPARE(Cells(led)[0].Height, 60);
     }
 
     void wrongTypesInAMemoryBagAreSkipped() {

@@ -1,6 +1,6 @@
 #include "geometryfixture.h"
-#include "ledstyle.h"
-#include "segments.h"
+#include "ledcontrol/ledstyle.h"
+#include "ledcontrol/segments.h"
 
 #include <QTest>
 #include <cmath>

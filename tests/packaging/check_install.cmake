@@ -41,19 +41,38 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
-# The layout: one folder, the settings file beside the executable.
+# The layout: one folder, the settings file beside the executable, the LED
+# control's library and its public headers alone (no header of its insides).
 install_into(${prefix})
 set(expected
     help/index.html help/readout.html help/settings.html help/style.css help/tools.html
-    help/window.html leddemo
+    help/window.html
+    include/tarvelink/inibag.h include/tarvelink/numberled.h
+    leddemo
+    lib/cmake/NumberLED/NumberLEDConfig.cmake lib/cmake/NumberLED/NumberLEDConfigVersion.cmake
+    lib/cmake/NumberLED/NumberLEDTargets.cmake
+    lib/libnumberled.so lib/libnumberled.so.1 lib/libnumberled.so.${VERSION}
+    lib/pkgconfig/numberled.pc
     share/applications/tarvelink.desktop
     share/icons/hicolor/16x16/apps/tarvelink.png share/icons/hicolor/256x256/apps/tarvelink.png
     share/icons/hicolor/32x32/apps/tarvelink.png share/icons/hicolor/48x48/apps/tarvelink.png
     tarvelink tarvelink.ini)
 list_files(${prefix} installed)
-# The Designer plugin installs itself under plugins/; what it puts there is its own.
-list(FILTER installed EXCLUDE REGEX "^plugins/")
+# The Designer plugin installs itself under plugins/; what it puts there is its
+# own. The imported target's file is named after the build type.
+list(FILTER installed EXCLUDE REGEX "^plugins/|^lib/cmake/NumberLED/NumberLEDTargets-.*[.]cmake$")
 compare_lists("installed files" "${expected}" "${installed}")
+
+# A host needs Qt and nothing else of ours to compile against the headers.
+file(GLOB headers ${prefix}/include/tarvelink/*.h)
+foreach(header ${headers})
+    file(STRINGS ${header} includes REGEX "^#include")
+    foreach(line ${includes})
+        if(NOT line MATCHES "^#include <(Q[A-Za-z]*|tarvelink/[a-z]+[.]h|[a-z_]+)>$")
+            fail("${header} includes what a host does not have: ${line}")
+        endif()
+    endforeach()
+endforeach()
 foreach(page index.html readout.html settings.html style.css tools.html window.html)
     file(SHA256 ${SOURCE_DIR}/resources/help/${page} want)
     file(SHA256 ${prefix}/help/${page} got)
@@ -69,7 +88,8 @@ endif()
 
 # The installed programs and the plugin are stripped of debug information.
 file(GLOB plugins ${prefix}/plugins/designer/*.so)
-foreach(binary ${prefix}/tarvelink ${prefix}/leddemo ${plugins})
+foreach(binary ${prefix}/tarvelink ${prefix}/leddemo ${prefix}/lib/libnumberled.so.${VERSION}
+               ${plugins})
     execute_process(COMMAND ${READELF} -S -W ${binary} OUTPUT_VARIABLE sections RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         fail("${READELF} -S ${binary} failed")
@@ -104,7 +124,8 @@ set(ENV{DESTDIR} ${stage})
 install_into(/opt/tarvelink)
 unset(ENV{DESTDIR})
 list_files(${stage} staged)
-list(FILTER staged EXCLUDE REGEX "^opt/tarvelink/plugins/")
+list(FILTER staged EXCLUDE REGEX
+     "^opt/tarvelink/plugins/|^opt/tarvelink/lib/cmake/NumberLED/NumberLEDTargets-.*[.]cmake$")
 list(TRANSFORM expected PREPEND opt/tarvelink/ OUTPUT_VARIABLE expected_staged)
 compare_lists("files staged under DESTDIR" "${expected_staged}" "${staged}")
 desktop_key(${stage}/opt/tarvelink/share/applications/tarvelink.desktop Exec exec)

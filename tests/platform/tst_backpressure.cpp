@@ -1,7 +1,7 @@
-#include "loopbackserver.h"
-#include "memoryuse.h"
-#include "mscomm.h"
-#include "ptypair.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/memoryuse.h"
+#include "tests/support/ptypair.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "modemlines.h"
-#include "mscomm.h"
-#include "ptypair.h"
+#include "platform/core/errors.h"
+#include "platform/serial/modemlines.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "drawingsurface.h"
-#include "wincolor.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/wincolor.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "numeric.h"
+#include "platform/core/errors.h"
+#include "platform/core/numeric.h"
 
 #include <QTest>
 

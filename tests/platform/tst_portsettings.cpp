@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "linesettings.h"
-#include "portmap.h"
+#include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
+#include "platform/core/portmap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,6 +23,8 @@ private slots:
     void refusesDeviceSpec_data();
     void refusesDeviceSpec();
     void devicesForPorts();
+    void silentIntervalEndsAFrame_data();
+    void silentIntervalEndsAFrame();
 };
 
 void TestPortSettings::acceptsLineSettings_data() {
@@ -178,6 +180,24 @@ void TestPortSettings::devicesForPorts() {
     QCOMPARE(DeviceForPort(4, path), QString("loop://"));
     QCOMPARE(DeviceForPort(3, path), QString("/dev/ttyS2"));
     QCOMPARE(DeviceForPort(12, path), QString("/dev/ttyS11"));
+}
+
+void TestPortSettings::silentIntervalEndsAFrame_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<qint64>("ns");
+    QTest::newRow("9600 8N1: 35 bits") << "9600,n,8,1" << qint64(3645834);
+    QTest::newRow("parity adds a bit") << "19200,e,8,1" << qint64(2005209);
+    QTest::newRow("1.5 stop bits") << "9600,n,8,1.5" << qint64(3828125);
+    QTest::newRow("7E2 at 1200") << "1200,e,7,2" << qint64(32083334);
+    QTest::newRow("above 19200 never below 1.75 ms") << "38400,n,8,1" << qint64(1750000);
+    QTest::newRow("115200") << "115200,n,8,1" << qint64(1750000);
+    QTest::newRow("5N1 at 300") << "300,n,5,1" << qint64(81666667);
+}
+
+void TestPortSettings::silentIntervalEndsAFrame() {
+    QFETCH(QString, settings);
+    QFETCH(qint64, ns);
+    QCOMPARE(SilentIntervalNs(ParseLineSettings(settings)), ns);
 }
 
 QTEST_APPLESS_MAIN(TestPortSettings)

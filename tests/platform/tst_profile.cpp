@@ -1,4 +1,4 @@
-#include "profile.h"
+#include "platform/core/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +205,10 @@ void TestProfile::writeEditsFile_data() {
     QTest::newRow("CR-only used for added lines") << QByteArray("[S]\rK=1\r") << "T"
                                                   << "M"
                                                   << "x" << QByteArray("[S]\rK=1\r[T]\rM=x\r");
+    QTest::newRow("line breaks and NUL inside a value are left out")
+        << QByteArray("[S]\nK=1\n") << "S"
+        << "K" << QStringLiteral("a\r[Setting]\rPort=9\nb") + QChar(0) + QStringLiteral("c")
+        << QByteArray("[S]\nK=a[Setting]Port=9bc\n");
     QTest::newRow("trailing no-break space of another value kept")
         << QByteArray("[S]\nK=1\nX=a\xA0\n") << "S"
         << "K"

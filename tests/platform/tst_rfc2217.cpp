@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "loopbackserver.h"
-#include "mscomm.h"
-#include "telnet.h"
+#include "platform/core/errors.h"
+#include "platform/core/telnet.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QFile>
 #include <QRandomGenerator>

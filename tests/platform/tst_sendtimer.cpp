@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "sendtimer.h"
+#include "platform/core/errors.h"
+#include "platform/core/sendtimer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +15,8 @@ private slots:
     void ticksOnlyWhenEnabledWithInterval();
     void zeroIntervalNeverTicks();
     void intervalChangeTakesEffectAtOnce();
+    void isPreciseAtEveryInterval_data();
+    void isPreciseAtEveryInterval();
 };
 
 void TestSendTimer::refusesIntervalOutsideRange_data() {
@@ -86,4 +88,20 @@ void TestSendTimer::intervalChangeTakesEffectAtOnce() {
 }
 
 QTEST_GUILESS_MAIN(TestSendTimer)
+void TestSendTimer::isPreciseAtEveryInterval_data() {
+    QTest::addColumn<int>("interval");
+    QTest::newRow("5") << 5;
+    QTest::newRow("100") << 100;
+    QTest::newRow("1000") << 1000;
+    QTest::newRow("65535") << 65535;
+}
+
+void TestSendTimer::isPreciseAtEveryInterval() {
+    QFETCH(int, interval);
+    SendTimer timer;
+    timer.setInterval(interval);
+    timer.setEnabled(true);
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+}
+
 #include "tst_sendtimer.moc"

@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "mscomm.h"
-#include "ptypair.h"
-#include "ttyline.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ttyline.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -81,7 +81,7 @@ QByteArray RandomBlock(int size) {
 class Receiver {
 public:
     explicit Receiver(MSComm &comm) : m_comm(comm) {
-        QObject::connect(&comm, &MSComm::OnComm, [this] {
+        QObject::connect(&comm, &MSComm::OnComm, &comm, [this] {
             if (m_comm.inBufferCount() > 0)
                 bytes += m_comm.input();
         });

@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "mscomm.h"
-#include "ptypair.h"
-#include "ttyline.h"
+#include "platform/core/errors.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ttyline.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -33,7 +33,7 @@ double ProcessCpuSeconds() {
 class Receiver {
 public:
     explicit Receiver(MSComm &comm) : m_comm(comm) {
-        QObject::connect(&comm, &MSComm::OnComm, [this] {
+        QObject::connect(&comm, &MSComm::OnComm, &comm, [this] {
             ++events;
             if (m_comm.inBufferCount() > 0)
                 bytes += m_comm.input();

@@ -1,10 +1,12 @@
-#include "autosetup.h"
-#include "lineparse.h"
-#include "linesplitter.h"
-#include "readout.h"
+#include "readout/autosetup.h"
+#include "readout/headerbook.h"
+#include "readout/lineparse.h"
+#include "readout/linesplitter.h"
+#include "readout/readout.h"
 
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 
 using namespace Tarvelink;
 
@@ -66,6 +68,8 @@ private slots:
     void autoSetup_data();
     void autoSetup();
     void unmatchedLinesKeepTheLastValue();
+    void prefixesPickTheirSentences();
+    void headersOfEveryShapeAreKept();
 };
 
 void TestLineParse::readValue_data() {
@@ -138,6 +142,22 @@ void TestLineParse::channelValue_data() {
     ChannelSpec keyScaled = ByKey("mV");
     keyScaled.Scale = 0.001;
     QTest::newRow("key scaled") << keyScaled << QByteArray("mV=2500") << Value(2.5);
+    ChannelSpec gga = ByField(8);
+    gga.Prefix = QStringLiteral("$GPGGA");
+    QTest::newRow("prefix keeps the sentence's numbering")
+        << gga << QByteArray("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9") << Value(8);
+    QTest::newRow("prefix of another sentence")
+        << gga << QByteArray("$GPGSV,2,1,08,01,40,083,46,02,17,308,41") << None;
+    QTest::newRow("prefix later in the line")
+        << gga << QByteArray("x$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9") << None;
+    ChannelSpec tee = ByField(1);
+    tee.Prefix = QStringLiteral("T:");
+    QTest::newRow("the number after a prefix is field 1")
+        << tee << QByteArray("T:21.5") << Value(21.5);
+    QTest::newRow("a prefix is case sensitive") << tee << QByteArray("t:21.5") << None;
+    ChannelSpec keyed = ByKey("alt");
+    keyed.Prefix = QStringLiteral("B ");
+    QTest::newRow("prefix and key") << keyed << QByteArray("B alt=12.5") << Value(12.5);
 }
 
 void TestLineParse::channelValue() {
@@ -244,6 +264,10 @@ void TestLineParse::autoSetup_data() {
     QTest::newRow("cut-off first line does not count")
         << QByteArrayList{"a;b", "5", "1,5;2", "1,5;2"} << QStringList{"a", "b"}
         << FieldSeparator::Semicolon << QList<int>{1, 0};
+    QTest::newRow("names carry no control characters")
+        << QByteArrayList{"temp\r[Setting]\rPort=9\r;x,\x1B[1mhum\x81", "1,2", "1,2"}
+        << QStringList{"temp[Setting]Port=9;x", "[1mhum"} << FieldSeparator::Comma
+        << QList<int>{0, 0};
     QTest::newRow("header of another width is no header")
         << QByteArrayList{"x,y,z", "1,2", "1,2"} << QStringList{"Field 1", "Field 2"}
         << FieldSeparator::Comma << QList<int>{0, 0};
@@ -292,6 +316,54 @@ void TestLineParse::unmatchedLinesKeepTheLastValue() {
     QCOMPARE(readout.values(), (std::vector<Value>{2, 5, 7}));
     readout.TakeBlock("\n");
     QCOMPARE(readout.values(), (std::vector<Value>{2, 6, 7}));
+}
+
+// An NMEA receiver: field 7 of GGA (satellites) and of RMC (speed) are
+// different things; without prefixes one channel saw both, a saw-tooth.
+void TestLineParse::prefixesPickTheirSentences() {
+    ChannelSpec satellites = ByField(8);
+    satellites.Prefix = QStringLiteral("$GPGGA");
+    ChannelSpec speed = ByField(8);
+    speed.Prefix = QStringLiteral("$GPRMC");
+    Readout readout({satellites, speed});
+    qint64 clock = 1000;
+    readout.setClock([&] { return clock; });
+    const QByteArray sentences =
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+        "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n"
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+    for (int i = 0; i < 3; ++i) {
+        clock += 1000;
+        readout.TakeBlock(sentences);
+    }
+    QCOMPARE(readout.values(), (std::vector<Value>{8, 22.4}));
+    // A row a sentence: each channel fed by its own only.
+    std::vector<ValueRow> rows;
+    readout.history().ForEachRow([&](const ValueRow &row) { rows.push_back(row); });
+    QCOMPARE(int(rows.size()), 6);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(std::isnan(rows[i].values[0]), i % 2 == 1);
+        QCOMPARE(std::isnan(rows[i].values[1]), i % 2 == 0);
+    }
+    QCOMPARE(readout.history().points(0), 3);
+}
+
+// The last header of each separator and field count; numbers, mixed lines
+// and control characters make none.
+void TestLineParse::headersOfEveryShapeAreKept() {
+    HeaderBook book;
+    for (const QByteArray &line : {QByteArray("temp,hum"), QByteArray("a;b;c"), QByteArray("x,y"),
+                                   QByteArray("1,2"), QByteArray("$GPGGA,123519,4807.038"),
+                                   QByteArray("volt"), QByteArray("t\r[Setting]\x01,hum\x7f")})
+        book.Take(line);
+    QCOMPARE(book.Names({FieldSeparator::Comma, 2}), (QStringList{"t[Setting]", "hum"}));
+    QCOMPARE(book.Names({FieldSeparator::Semicolon, 3}), (QStringList{"a", "b", "c"}));
+    QCOMPARE(book.Names({FieldSeparator::Comma, 1}), QStringList{"volt"});
+    QVERIFY(!book.Names({FieldSeparator::Comma, 3}));
+    // However much text comes, the book stays within its shapes.
+    for (int i = 0; i < 10'000; ++i)
+        book.Take(QByteArray("n,").repeated(i % 40) + "n");
+    QVERIFY(book.size() <= 4 * HeaderBook::MaxFields);
 }
 
 QTEST_GUILESS_MAIN(TestLineParse)

@@ -1,26 +1,32 @@
-#include "charthistory.h"
-#include "formrig.h"
-#include "frmchannels.h"
-#include "frmreadout.h"
-#include "profile.h"
-#include "ptypair.h"
-#include "readoutgrid.h"
-#include "readouthost.h"
-#include "readoutsettings.h"
-#include "settingsfile.h"
-#include "toolswindow.h"
+#include "platform/core/profile.h"
+#include "readout/channelsdialog.h"
+#include "readout/charthistory.h"
+#include "readout/readoutgrid.h"
+#include "readout/readouthost.h"
+#include "readout/readoutsettings.h"
+#include "readout/readoutwindow.h"
+#include "readout/stripchart.h"
+#include "readout/stripchartlayout.h"
+#include "readout/valuehistory.h"
+#include "terminal/settingsfile.h"
+#include "terminal/sidewindowplace.h"
+#include "tests/shell/formrig.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <sys/stat.h>
 
 using namespace Tarvelink;
 
@@ -56,7 +62,7 @@ struct Window : FormRig {
         return QTest::qWaitFor([&] { return readout->readout().changes() != before; });
     }
     bool loaded = false;
-    frmReadout *readout = nullptr;
+    ReadoutWindow *readout = nullptr;
     qint64 clock = 1'700'000'000'000;
 };
 
@@ -73,9 +79,21 @@ private slots:
     void channelsAreEditedAddedAndRemoved();
     void settingsRoundTrip();
     void chartStaysBoundedAtAnyRate();
-    void seriesKeepSpikesWhenThinned();
+    void tracesKeepSpikesAndBreakAtGaps();
     void gridFollowsTheWindow_data();
     void gridFollowsTheWindow();
+    void exportWritesOnlyRegularFilesWhole_data();
+    void exportWritesOnlyRegularFilesWhole();
+    void idleWindowSleeps();
+    void valuesNearTheEndsOfDoubleKeepTheRangeFinite();
+    void headerBeforeTheWindowOpenedNamesTheChannels();
+    void silenceAndPortLossBreakTheTrace();
+    void historyKeepsItsBoundAndExportsEveryRow();
+    void recordingAppendsRowsUntilTheDiskIsFull();
+    void legendClickHidesAndShowsAChannel();
+    void lanesFitChannelsOfVeryDifferentRanges();
+    void axisLabelsTellTheEndsApart_data();
+    void axisLabelsTellTheEndsApart();
 };
 
 void TestReadoutWindow::ctrlDOpensOneWindow() {
@@ -85,14 +103,14 @@ void TestReadoutWindow::ctrlDOpensOneWindow() {
     QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QVERIFY(!rig.form->readout().window());
     QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
-    frmReadout *window = rig.form->readout().window();
+    ReadoutWindow *window = rig.form->readout().window();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Readout"));
     rig.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
     QTest::keyClick(rig.form.get(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(rig.form->readout().window(), window);
-    QCOMPARE(rig.form->findChildren<frmReadout *>().size(), 1);
+    QCOMPARE(rig.form->findChildren<ReadoutWindow *>().size(), 1);
 }
 
 void TestReadoutWindow::firstOpensBesideTheMainWindow_data() {
@@ -116,9 +134,9 @@ void TestReadoutWindow::firstOpensBesideTheMainWindow() {
     rig.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
     rig.form->ShowReadout();
-    const frmReadout *window = rig.form->readout().window();
+    const ReadoutWindow *window = rig.form->readout().window();
     const QRect screen = rig.form->screen()->availableGeometry();
-    const QPoint place = ToolsWindowPlace(rig.form->frameGeometry(), window->frameSize(), screen);
+    const QPoint place = BesidePlace(rig.form->frameGeometry(), window->frameSize(), screen);
     if (beside)
         QCOMPARE(window->pos(), place);
     else
@@ -155,7 +173,7 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
         NumberLED &led = *displays[i];
         QCOMPARE(led.Mode(), 1);
         QCOMPARE(led.Value(), shown[i]);
-        QCOMPARE(led.CaptionNum(), 2);
+        QCOMPARE(led.CaptionNum(), 3);
         QCOMPARE(led.Caption(0)->Text(), names[int(i)]);
         QCOMPARE(led.Caption(1)->Text(), units[int(i)]);
         QCOMPARE(led.FlashEnabled(), flashing[i]);
@@ -164,19 +182,19 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     }
     QCOMPARE(displays[0]->DecimalNum(), 2);
     QCOMPARE(displays[0]->AlphaText(), QStringLiteral("22.00"));
+    // Under each display the figures of the span shown.
+    QCOMPARE(displays[0]->Caption(2)->Text(), QStringLiteral("min 21.50  max 22.00  mean 21.75"));
+    QCOMPARE(displays[2]->Caption(2)->Text(),
+             QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
 
-    w.readout->timChart_Timer();
-    const std::vector<QLineSeries *> &series = w.readout->series();
-    QCOMPARE(series.size(), std::size_t(4));
-    for (int c = 0; c < 4; ++c) {
-        const QList<QPointF> points = series[c]->points();
-        QCOMPARE(points.size(), fed.size());
+    // Each line is a share of the chart, which reads as it came.
+    const auto shares = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
+    QCOMPARE(int(shares.size()), fed.size());
+    for (int c = 0; c < 4; ++c)
         for (int r = 0; r < fed.size(); ++r) {
             const double raw = fed[r].split(',')[c].toDouble();
-            QCOMPARE(points[r].y(), c == 3 ? raw * 0.001 : raw);
-            QCOMPARE(points[r].x(), double(times[r] - w.clock) / 1000.0);
+            QCOMPARE(shares[r]->cells[c].first, c == 3 ? raw * 0.001 : raw);
         }
-    }
 
     const QString path = w.dir.filePath(QStringLiteral("readout.csv"));
     w.dialogs.saveAnswers.push_back(path);
@@ -198,25 +216,25 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
         QCOMPARE(cells, expected);
     }
 
-    // Paused, the chart keeps what it shows while time and lines go on, and
-    // exports the same; the displays still follow.
+    // Paused, the chart keeps what it shows while time and lines go on; the
+    // displays and the history still follow.
     w.readout->cmdPause->click();
-    const QList<QPointF> held = series[0]->points();
     w.clock += 60'000;
     QVERIFY(w.feed(pty, "30,1,1,1\r\n"));
-    w.readout->timChart_Timer();
-    QCOMPARE(series[0]->points(), held);
+    QCOMPARE(int(w.readout->readout()
+                     .chart()
+                     .Shares(ChartSpan::TenSeconds, w.readout->readout().chartTime())
+                     .size()),
+             fed.size());
     QTRY_COMPARE(displays[0]->Value(), 30.0f);
-    w.dialogs.saveAnswers.push_back(path);
-    w.readout->cmdExport_Click();
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.readAll().split('\n'), lines);
+    QCOMPARE(w.readout->readout().history().rows(), fed.size() + 1);
     // Resumed, the chart starts from the lines that come now.
     w.readout->cmdPause->click();
     w.clock += 100;
     QVERIFY(w.feed(pty, "31,1,1,1\r\n"));
-    w.readout->timChart_Timer();
-    QCOMPARE(series[0]->points(), (QList<QPointF>{{0, 31}}));
+    const auto now = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
+    QCOMPARE(int(now.size()), 1);
+    QCOMPARE(now[0]->cells[0].first, 31.0);
 }
 
 // With no channel set, two lines of numbers set the window up, named by the
@@ -261,7 +279,7 @@ void TestReadoutWindow::channelsAreEditedAddedAndRemoved() {
     Window w(PtySettings(pty, FourChannels));
     QVERIFY(w.loaded);
     w.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &d = dynamic_cast<frmChannels &>(dialog);
+        auto &d = dynamic_cast<ChannelsDialog &>(dialog);
         QCOMPARE(d.lstChannels->count(), 4);
         d.lstChannels->setCurrentRow(1);
         d.cmdRemove->click();
@@ -310,12 +328,15 @@ void TestReadoutWindow::settingsRoundTrip() {
     ReadoutSettings s;
     s.Geometry = QRect(-20, 30, 640, 480);
     s.Span = ChartSpan::TenMinutes;
+    s.Layout = ChartLayout::Shared;
+    s.HistoryPoints = 5000;
     s.AlarmColor = RGBColor(255, 128, 0);
     ChannelSpec a;
     a.Name = QString::fromLatin1("T\xE9mp, inside");
     a.Unit = QString::fromLatin1("\xB0"
                                  "C");
     a.Key = QStringLiteral("t");
+    a.Prefix = QStringLiteral("$GPGGA");
     a.Scale = 0.125;
     a.Offset = -273.15;
     a.Decimals = 3;
@@ -337,40 +358,49 @@ void TestReadoutWindow::settingsRoundTrip() {
     QCOMPARE(ReadReadoutSettings(dir.filePath(QStringLiteral("none.ini"))), ReadoutSettings());
 }
 
-// A million lines a second still leave at most RowsPerSpan rows a span,
-// each with the newest values of its share.
+// A hundred thousand lines a second still leave at most RowsPerSpan shares
+// a span, each summing up its lines.
 void TestReadoutWindow::chartStaysBoundedAtAnyRate() {
     ChartHistory history;
-    for (qint64 us = 0; us < 20'000'000; us += 100)
-        history.Add(us / 1000, {double(us)});
+    for (qint64 us = 0; us < 20'000'000; us += 10)
+        history.Add(us / 1000, {double(us)}, {false});
     for (ChartSpan span : ChartSpans) {
         QVERIFY(history.stored(span) <= ChartHistory::RowsPerSpan);
-        const std::vector<ChartRow> rows = history.Rows(span, 20'000);
-        QVERIFY(!rows.empty());
-        QCOMPARE(rows.back().values[0], 19'999'900.0);
-        QVERIFY(rows.front().ms >= 20'000 - SpanMs(span));
+        const auto shares = history.Shares(span, 20'000);
+        QVERIFY(!shares.empty());
+        QCOMPARE(shares.back()->cells[0].last, 19'999'990.0);
+        QVERIFY(shares.front()->index * SpanMs(span) / ChartHistory::RowsPerSpan >=
+                20'000 - SpanMs(span) - SpanMs(span) / ChartHistory::RowsPerSpan);
     }
-    QCOMPARE(history.Rows(ChartSpan::TenSeconds, 20'000).size(), std::size_t(1000));
+    const auto shares = history.Shares(ChartSpan::TenSeconds, 20'000);
+    QVERIFY(shares.size() >= 1000 && shares.size() <= 1001);
+    const SpanStats stats = ChannelStats(shares, 0);
+    QCOMPARE(stats.high, 19'999'990.0);
+    QVERIFY(stats.low <= 10'000'000.0 && stats.low >= 9'990'000.0);
+    QVERIFY(std::abs(stats.mean - (stats.low + stats.high) / 2) < 20);
 }
 
-// 1000 rows drawn as at most 100 points: one spike up and one down among
-// them still show, in their order, and nothing is drawn outside the rows.
-void TestReadoutWindow::seriesKeepSpikesWhenThinned() {
-    std::vector<ChartRow> rows;
-    for (int i = 0; i < 1000; ++i)
-        rows.push_back({i * 10, {i == 321 ? 50.0 : i == 777 ? -50.0 : 1.0, std::nan("")}});
-    const QList<QPointF> points = SeriesPoints(rows, 0, 10'000, 100);
-    QVERIFY(points.size() <= 100);
-    QVERIFY(std::is_sorted(points.begin(), points.end(),
-                           [](QPointF a, QPointF b) { return a.x() < b.x(); }));
-    const auto at = [&](double y) {
-        return std::find_if(points.begin(), points.end(), [y](QPointF p) { return p.y() == y; });
-    };
-    QVERIFY(at(50) != points.end() && at(-50) != points.end());
-    QCOMPARE(at(50)->x(), (3210 - 10'000) / 1000.0);
-    QVERIFY(at(50) < at(-50));
-    QVERIFY(SeriesPoints(rows, 1, 10'000, 100).isEmpty());
-    QCOMPARE(SeriesPoints(rows, 0, 10'000, 2000).size(), 1000);
+// Ten thousand values in one lane: one spike up and one down among them
+// still reach the lane's top and bottom, and a gap breaks the trace.
+void TestReadoutWindow::tracesKeepSpikesAndBreakAtGaps() {
+    ChartHistory history;
+    for (int i = 0; i < 10'000; ++i) {
+        if (i >= 5000 && i < 6500)
+            continue; // 1.5 s of silence
+        const double value = i == 3210 ? 50.0 : i == 7777 ? -50.0 : 1.0;
+        history.Add(i, {value, std::nan("")}, {i == 6500, false});
+    }
+    const auto shares = history.Shares(ChartSpan::TenSeconds, 10'000);
+    const auto range = AutoRange(ValueExtent(shares, {}));
+    const QRectF lane(0, 0, 500, 100);
+    const QList<QPolygonF> pieces =
+        TracePieces(shares, 0, ChartSpan::TenSeconds, 10'000, range, lane);
+    QCOMPARE(pieces.size(), 2);
+    QVERIFY(pieces[0].boundingRect().right() < 250 && pieces[1].boundingRect().left() > 320);
+    const QRectF first = pieces[0].boundingRect();
+    const QRectF second = pieces[1].boundingRect();
+    QVERIFY(first.top() < 10 && second.bottom() > 90);
+    QVERIFY(TracePieces(shares, 1, ChartSpan::TenSeconds, 10'000, range, lane).isEmpty());
 }
 
 void TestReadoutWindow::gridFollowsTheWindow_data() {
@@ -394,6 +424,328 @@ void TestReadoutWindow::gridFollowsTheWindow() {
     QCOMPARE(shape, (GridShape{columns, rows}));
     const QRect last = GridCell(shape, area, count - 1, 4);
     QVERIFY(QRect(QPoint(0, 0), area).contains(last));
+}
+
+void TestReadoutWindow::exportWritesOnlyRegularFilesWhole_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO nobody reads") << "fifo"
+                                         << "not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "not a regular file";
+    QTest::newRow("an old file on a full device")
+        << "full" << QString::fromLocal8Bit(strerror(ENOSPC));
+}
+
+// A FIFO would hold the window in open() or write(); a full device must not
+// leave half a file where a whole one was.
+void TestReadoutWindow::exportWritesOnlyRegularFilesWhole() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    QTemporaryDir target;
+    std::optional<SmallFileSystem> device;
+    const QString path = target.filePath(QStringLiteral("out.csv"));
+    const QByteArray old = "old export\r\n";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(target.path()).mkdir(QStringLiteral("out.csv")));
+    } else {
+        device.emplace(target.path());
+        if (!device->mounted())
+            QSKIP("no tmpfs can be mounted here");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        device->fill();
+    }
+    for (int i = 0; i < 200; ++i) {
+        w.clock += 20;
+        QVERIFY(w.feed(pty, QByteArray::number(i) + ",1,2,3 and a long tail of text to fill\r\n"));
+    }
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdExport_Click();
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t(1));
+    QVERIFY2(w.dialogs.boxes[0].text.contains(path) && w.dialogs.boxes[0].text.contains(reason),
+             qPrintable(w.dialogs.boxes[0].text));
+    if (device) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"filler", "out.csv"}));
+    }
+}
+
+// Without traffic no timer of the window runs: the program sleeps.
+void TestReadoutWindow::idleWindowSleeps() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    const auto running = [&] {
+        const QList<QTimer *> timers = w.readout->findChildren<QTimer *>();
+        return std::count_if(timers.begin(), timers.end(),
+                             [](const QTimer *t) { return t->isActive(); });
+    };
+    QCOMPARE(running(), 0);
+    QVERIFY(w.feed(pty, "21,40,1000,3000\r\n"));
+    QVERIFY(running() > 0);
+    QTRY_COMPARE(w.readout->displays()[0]->Value(), 21.0f);
+    QTRY_COMPARE(running(), 0);
+}
+
+void TestReadoutWindow::valuesNearTheEndsOfDoubleKeepTheRangeFinite() {
+    const double big = 1.7e308;
+    for (const std::vector<double> &values :
+         {std::vector<double>{big, -big}, std::vector<double>{big, big},
+          std::vector<double>{std::numeric_limits<double>::max(), 0}}) {
+        const auto [low, high] =
+            AutoRange(std::pair(*std::min_element(values.begin(), values.end()),
+                                *std::max_element(values.begin(), values.end())));
+        QVERIFY(std::isfinite(low) && std::isfinite(high));
+        QVERIFY(low < high);
+        QVERIFY(low <= *std::min_element(values.begin(), values.end()));
+        QVERIFY(high >= *std::max_element(values.begin(), values.end()));
+    }
+}
+
+// A board prints its header once at boot, long before anyone opens the
+// window; the channels are named after it all the same.
+void TestReadoutWindow::headerBeforeTheWindowOpenedNamesTheChannels() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    FormRig rig(PtySettings(pty));
+    QVERIFY(rig.form->Form_Load());
+    const ReadoutHost &host = rig.form->readout();
+    QVERIFY(pty.write("boot v1.2\r\ntemp,humidity,pressure\r\nready\r\n"));
+    QTRY_VERIFY(host.headers().Names({FieldSeparator::Comma, 3}).has_value());
+    rig.form->ShowReadout();
+    ReadoutWindow *window = host.window();
+    QVERIFY(pty.write("21.5,40,1013\r\n21.6,41,1012\r\n"));
+    QTRY_COMPARE(window->displays().size(), std::size_t(3));
+    QStringList names;
+    for (const ChannelSpec &channel : window->readout().channels())
+        names << channel.Name;
+    QCOMPARE(names, (QStringList{"temp", "humidity", "pressure"}));
+
+    // A port closed forgets what its device said.
+    rig.form->terminal().Comm().setPortOpen(false);
+    QCOMPARE(host.headers().size(), std::size_t(0));
+}
+
+// At 20 lines a second with some jitter the trace goes on; 1.5 s of
+// silence, or a port lost, breaks it.
+void TestReadoutWindow::silenceAndPortLossBreakTheTrace() {
+    ChannelSpec channel;
+    Readout readout({channel});
+    qint64 clock = 0;
+    readout.setClock([&] { return clock; });
+    const auto feed = [&](int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            clock += step + (i % 2 ? 20 : -20);
+            readout.TakeBlock("1\n2\n");
+        }
+    };
+    const auto pieces = [&] {
+        const auto shares = readout.chart().Shares(ChartSpan::OneMinute, clock);
+        return TracePieces(shares, 0, ChartSpan::OneMinute, clock, {0, 3}, QRectF(0, 0, 600, 100))
+            .size();
+    };
+    feed(40, 50);
+    QCOMPARE(pieces(), 1);
+    clock += 1500;
+    feed(20, 50);
+    QCOMPARE(pieces(), 2);
+    readout.PortLost();
+    feed(20, 50);
+    QCOMPARE(pieces(), 3);
+    // A slower device has a cadence of its own: one line a second is no gap.
+    readout.setChannels({channel});
+    feed(30, 1000);
+    QCOMPARE(pieces(), 1);
+}
+
+// Each channel keeps at most HistoryPoints values; the export has a row a
+// line that fed a channel, whichever channels it fed.
+void TestReadoutWindow::historyKeepsItsBoundAndExportsEveryRow() {
+    ValueHistory history(2, 3);
+    const double none = std::nan("");
+    for (int i = 1; i <= 6; ++i)
+        history.Add(i, {double(i), i % 3 == 0 ? -double(i) : none});
+    QCOMPARE(history.points(0), 3);
+    QCOMPARE(history.points(1), 2);
+    std::vector<ValueRow> rows;
+    history.ForEachRow([&](const ValueRow &row) { rows.push_back(row); });
+    // Channel 0 keeps rows 4 to 6, channel 1 rows 3 and 6.
+    QCOMPARE(int(rows.size()), 4);
+    QCOMPARE(rows[0].ms, 3);
+    QVERIFY(std::isnan(rows[0].values[0]));
+    QCOMPARE(rows[0].values[1], -3.0);
+    QCOMPARE(rows[3].values, (std::vector<double>{6, -6}));
+    QCOMPARE(history.rows(), 4);
+
+    const QList<QByteArray> lines = HistoryCsv(history, {"a (V)", "b, c"}).split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QByteArray("time,a (V),\"b, c\"\r"));
+    QVERIFY(lines[1].endsWith(".003,,-3\r"));
+    QVERIFY(lines[2].endsWith(".004,4,\r"));
+    QVERIFY(lines[4].endsWith(".006,6,-6\r"));
+
+    // A bound of a million per channel holds a flood of them too.
+    ValueHistory big(1, 1'000'000);
+    for (int i = 0; i < 1'200'000; ++i)
+        big.Add(i, {double(i)});
+    QCOMPARE(big.points(0), 1'000'000);
+    QCOMPARE(big.rows(), 1'000'000);
+}
+
+// Rows reach the file as they come, after one header; a full disk stops the
+// recording with one box, and the window goes on.
+void TestReadoutWindow::recordingAppendsRowsUntilTheDiskIsFull() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("rec.csv"));
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.readout));
+    QTest::keyClick(w.readout, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w.readout->recorder().active());
+    QCOMPARE(w.readout->cmdRecord->text(), QStringLiteral("Stop &Recording"));
+    QVERIFY(w.feed(pty, "1,2,3,4\r\n5,6,7,8\r\n"));
+    w.readout->cmdRecord_Click();
+    QVERIFY(!w.readout->recorder().active());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("time,Temp"));
+    QVERIFY(lines[2].endsWith(",5,6,7,0.008\r"));
+    file.close();
+
+    SmallFileSystem device(target.path());
+    if (!device.mounted())
+        QSKIP("no tmpfs can be mounted here");
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdRecord_Click();
+    QVERIFY(w.readout->recorder().active());
+    device.fill();
+    for (int i = 0; i < 400 && w.dialogs.boxes.empty(); ++i)
+        QVERIFY(
+            w.feed(pty, QByteArray::number(i) + ",2,3,4 with a tail to fill the disk soon\r\n"));
+    QTRY_COMPARE(w.dialogs.boxes.size(), std::size_t(1));
+    QVERIFY2(w.dialogs.boxes[0].text.startsWith("The recording to " + path + " stopped: "),
+             qPrintable(w.dialogs.boxes[0].text));
+    QVERIFY(!w.readout->recorder().active());
+    QCOMPARE(w.readout->cmdRecord->text(), QStringLiteral("&Record CSV..."));
+    QVERIFY(w.feed(pty, "9,9,9,9\r\n"));
+    QTRY_COMPARE(w.readout->displays()[0]->Value(), 9.0f);
+    QCOMPARE(w.dialogs.boxes.size(), std::size_t(1));
+}
+
+void TestReadoutWindow::legendClickHidesAndShowsAChannel() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    StripChart &chart = *w.readout->chart();
+    QVERIFY(QTest::qWaitForWindowExposed(w.readout));
+    chart.repaint();
+    QCOMPARE(chart.lanes().size(), std::size_t(4));
+    const QPoint hum = chart.legendItems().at(1).center();
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, hum);
+    QVERIFY(!chart.shown(1));
+    chart.repaint();
+    QCOMPARE(chart.lanes().size(), std::size_t(3));
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, hum);
+    QVERIFY(chart.shown(1));
+    // A click beside the names changes nothing.
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() - 2, chart.height() / 2));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(chart.shown(i));
+}
+
+// Temperature near 21, humidity near 40 and pressure near 1013: on one axis
+// the first two would be flat lines; in lanes each spans most of its own.
+void TestReadoutWindow::lanesFitChannelsOfVeryDifferentRanges() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, "[Readout]\r\nChannels=3\r\nName1=temp\r\nField1=1\r\n"
+                              "Name2=hum\r\nField2=2\r\nName3=pres\r\nField3=3\r\n"));
+    QVERIFY(w.loaded);
+    w.readout->resize(800, 700);
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        const double phase = i / 200.0 * 6.283;
+        lines += QByteArray::number(21 + 0.5 * std::sin(phase)) + ',' +
+                 QByteArray::number(40 + 5 * std::cos(phase)) + ',' +
+                 QByteArray::number(1013 + 0.02 * std::sin(3 * phase)) + "\r\n";
+    }
+    // The lines as if they had come over the last eight seconds.
+    ChannelList channels = w.readout->readout().channels();
+    Readout &readout = w.readout->readout();
+    qint64 at = w.clock - 8000;
+    readout.setClock([&] { return at; });
+    for (const QByteArray &line : lines.split('\n')) {
+        at += 40;
+        readout.TakeBlock(line + '\n');
+    }
+    readout.setClock([&] { return w.clock; });
+    QVERIFY(QTest::qWaitForWindowExposed(w.readout));
+    StripChart &chart = *w.readout->chart();
+    const QImage picture = chart.grab().toImage();
+    QCOMPARE(chart.lanes().size(), std::size_t(3));
+    for (int c = 0; c < 3; ++c) {
+        const QRect lane = chart.lanes()[std::size_t(c)].toRect();
+        const QColor trace = StripChart::TraceColor(c);
+        int top = lane.bottom();
+        int bottom = lane.top();
+        for (int y = lane.top(); y <= lane.bottom(); ++y)
+            for (int x = lane.left(); x <= lane.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - trace.red()) + std::abs(pixel.green() - trace.green()) +
+                        std::abs(pixel.blue() - trace.blue()) <
+                    60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        QVERIFY2(bottom - top >= lane.height() * 3 / 4,
+                 qPrintable(QStringLiteral("lane %1: %2 of %3 rows")
+                                .arg(c)
+                                .arg(bottom - top)
+                                .arg(lane.height())));
+    }
+}
+
+void TestReadoutWindow::axisLabelsTellTheEndsApart_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("lowText");
+    QTest::addColumn<QString>("highText");
+    QTest::newRow("pressure within hundredths") << 1013.018 << 1013.022 << "1013.018"
+                                                << "1013.022";
+    QTest::newRow("a wide range") << -12.5 << 87.25 << "-12.5"
+                                  << "87.3";
+    QTest::newRow("near the ends of double") << -1.7e308 << 1.7e308 << "-1.7e+308"
+                                             << "1.7e+308";
+}
+
+void TestReadoutWindow::axisLabelsTellTheEndsApart() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, lowText);
+    QFETCH(QString, highText);
+    const double width = high / 2 - low / 2;
+    QCOMPARE(AxisLabel(low, width), lowText);
+    QCOMPARE(AxisLabel(high, width), highText);
 }
 
 QTEST_MAIN(TestReadoutWindow)

@@ -1,6 +1,6 @@
 #include "formrig.h"
 
-#include "toolbarlayout.h"
+#include "shell/toolbarlayout.h"
 
 #include <QFile>
 

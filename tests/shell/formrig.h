@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawingsurface.h"
-#include "form1.h"
-#include "recordingdialogs.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/recordingdialogs.h"
+#include "shell/form1.h"
 
 #include <QByteArray>
 #include <QStringList>

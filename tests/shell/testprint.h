@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bevel.h"
-#include "rect.h"
+#include "platform/gui/rect.h"
+#include "shell/bevel.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "framepixels.h"
-#include "frmabout.h"
-#include "recordingdialogs.h"
-#include "webaddress.h"
+#include "platform/gui/recordingdialogs.h"
+#include "shell/frmabout.h"
+#include "shell/webaddress.h"
+#include "tests/support/framepixels.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

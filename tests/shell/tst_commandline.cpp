@@ -1,5 +1,5 @@
-#include "ptypair.h"
-#include "ttyline.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ttyline.h"
 #include "version.h"
 
 #include <QDir>

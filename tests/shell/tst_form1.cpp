@@ -1,12 +1,13 @@
-#include "clientarea.h"
-#include "credittext.h"
 #include "formrig.h"
-#include "frmabout.h"
-#include "helpwindow.h"
-#include "logview.h"
+#include "shell/clientarea.h"
+#include "shell/credittext.h"
+#include "shell/frmabout.h"
+#include "shell/helpwindow.h"
+#include "shell/logview.h"
+#include "shell/toolbarpictures.h"
+#include "shell/webaddress.h"
 #include "testprint.h"
-#include "toolbarpictures.h"
-#include "webaddress.h"
+#include "tests/support/logtext.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -104,6 +105,7 @@ private slots:
 
     void everyHelpPathOpensTheSamePage();
     void webSiteErrorsAreSwallowed();
+    void dialogsOpenCentredOnTheWindow();
 };
 
 void TestForm1::initTestCase() {
@@ -326,7 +328,7 @@ void TestForm1::logPaintsLinesAddedSinceTheLastEventPass() {
     Form1 &f = rig.f();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.terminal().Log().append("Received: 41 42 43");
+    AppendShown(f.terminal().Log(), "Received: 41 42 43");
     const QImage shown = f.List1->viewport()->grab().toImage();
     int dark = 0;
     for (int y = 0; y < 20; ++y)
@@ -702,6 +704,38 @@ void TestForm1::webSiteErrorsAreSwallowed() {
     rig.f().mnuHomePage->trigger();
     QCOMPARE(rig.dialogs.urls.size(), size_t(2));
     QVERIFY(rig.dialogs.boxes.empty());
+}
+
+// Placed before it is shown, the dialog keeps its place however the screen
+// frames it: Qt's own placement, left to itself, guesses a 10 by 40 pixel
+// frame where there is none (X without a window manager). Taken with the
+// window's own frame, and once shown, its centre is the window's.
+void TestForm1::dialogsOpenCentredOnTheWindow() {
+    LoadedForm rig;
+    Form1 &f = rig.f();
+    f.move(137, 91);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QRect window = f.frameGeometry();
+    const QMargins frame(f.geometry().left() - window.left(), f.geometry().top() - window.top(),
+                         window.right() - f.geometry().right(),
+                         window.bottom() - f.geometry().bottom());
+    std::vector<QRect> places;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        places.push_back(QRect(dialog.pos(), dialog.size().grownBy(frame)));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        places.push_back(dialog.frameGeometry());
+        dialog.hide();
+    };
+    f.mnuSetting->trigger();
+    f.mnuAbout->trigger();
+    QCOMPARE(places.size(), size_t(4));
+    for (const QRect &place : places) {
+        const QPoint off = place.center() - window.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1 px right, %2 px down").arg(off.x()).arg(off.y())));
+    }
 }
 
 QTEST_MAIN(TestForm1)

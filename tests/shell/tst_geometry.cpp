@@ -1,8 +1,9 @@
-#include "bevel.h"
-#include "credittext.h"
-#include "mouseargs.h"
+#include "platform/gui/centring.h"
+#include "shell/bevel.h"
+#include "shell/credittext.h"
+#include "shell/mouseargs.h"
+#include "shell/toolbarlayout.h"
 #include "testprint.h"
-#include "toolbarlayout.h"
 
 #include <QtTest>
 
@@ -37,6 +38,8 @@ private slots:
     void statusPanelsFollowOnlyTheWidth();
     void creditTextRoundTrip();
     void mouseArguments();
+    void dialogFrameCentredOnItsOwner_data();
+    void dialogFrameCentredOnItsOwner();
 };
 
 void TestGeometry::buttonsShareTheirEdges() {
@@ -191,6 +194,28 @@ void TestGeometry::mouseArguments() {
     QCOMPARE(ShiftCode(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier), 7);
     QCOMPARE(ShiftCode(Qt::ControlModifier | Qt::KeypadModifier), 2);
     QCOMPARE(ShiftCode(Qt::MetaModifier), 0);
+}
+
+void TestGeometry::dialogFrameCentredOnItsOwner_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("place");
+    // The Setting dialog's 411 x 181 over the main window's 524 x 400.
+    QTest::newRow("no window manager")
+        << QRect(100, 50, 524, 400) << QSize(411, 181) << QMargins() << QPoint(156, 159);
+    QTest::newRow("a frame as the owner's")
+        << QRect(96, 26, 532, 428) << QSize(411, 181) << QMargins(4, 24, 4, 4) << QPoint(152, 135);
+    QTest::newRow("larger than its owner, off the left edge")
+        << QRect(0, 0, 100, 50) << QSize(383, 239) << QMargins() << QPoint(-142, -95);
+}
+
+void TestGeometry::dialogFrameCentredOnItsOwner() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, client);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, place);
+    QCOMPARE(CentredFramePlace(owner, client, frame), place);
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)

@@ -1,9 +1,9 @@
 #include "formrig.h"
-#include "helppages.h"
-#include "helpwindow.h"
-#include "logmenu.h"
-#include "toolsettings.h"
-#include "toolswindow.h"
+#include "shell/helppages.h"
+#include "shell/helpwindow.h"
+#include "shell/logmenu.h"
+#include "shell/toolswindow.h"
+#include "terminal/terminaloptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,7 +179,7 @@ void TestHelp::logMenuAndToolsWindowAreDescribed() {
         const QString key = ToolsWindow::MacroKey(i).toString(QKeySequence::NativeText);
         QVERIFY2(page.contains(key), qPrintable(key));
     }
-    for (const auto &[key, value] : ToolSettingsSection(ToolSettings{}).keys)
+    for (const auto &[key, value] : TerminalOptionsSection(TerminalOptions{}).keys)
         QVERIFY2(page.contains(key + QLatin1Char('=') + value), qPrintable(key));
     QVERIFY(rig.dialogs.urls.empty());
 }

@@ -1,6 +1,6 @@
-#include "clientarea.h"
 #include "formrig.h"
-#include "toolbarpictures.h"
+#include "shell/clientarea.h"
+#include "shell/toolbarpictures.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,11 +1,12 @@
-#include "findbox.h"
 #include "formrig.h"
-#include "frmreadout.h"
-#include "logmenu.h"
-#include "logsearch.h"
-#include "logview.h"
-#include "readouthost.h"
-#include "toolswindow.h"
+#include "log/logsearch.h"
+#include "readout/readouthost.h"
+#include "readout/readoutwindow.h"
+#include "shell/findbox.h"
+#include "shell/logmenu.h"
+#include "shell/logview.h"
+#include "shell/toolswindow.h"
+#include "tests/support/logtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,7 @@ struct Shown : FormRig {
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         for (int i = 0; i < lines; ++i)
-            log().append("Received: " + QByteArray::number(i), 1000 * quint32(i));
+            AppendShown(log(), "Received: " + QByteArray::number(i), 1000 * i);
     }
     Form1 &f() { return *form; }
     LogMenu &menu() { return *form->logMenu(); }
@@ -188,7 +189,7 @@ void TestLogMenu::shiftExtendsFromTheClickedLine() {
 
 void TestLogMenu::copyPutsTheSelectedLinesAsShown() {
     Shown s(40);
-    s.log().append("Received: a\rb", 45296789);
+    AppendShown(s.log(), "Received: a\rb", 45296789);
     s.click(38);
     s.click(40, Qt::ShiftModifier);
     QCOMPARE(s.selectedRows(), Range(38, 40));
@@ -297,7 +298,7 @@ void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
     const auto more = [&](int lines) {
         const int before = s.log().count();
         for (int i = 0; i < lines; ++i)
-            s.log().append("Received: more");
+            AppendShown(s.log(), "Received: more");
         QTRY_COMPARE(bar->maximum(),
                      s.log().count() - s.view().viewport()->height() /
                                            s.view().visualRect(s.log().index(0)).height());
@@ -307,7 +308,7 @@ void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
     more(10);
     QCOMPARE(bar->value(), 0);
     s.menu().mnuFollow->trigger();
-    QVERIFY(s.f().terminal().Tools.Follow);
+    QVERIFY(s.f().terminal().Options().Follow);
     // On, but the end is not in sight: nothing moves.
     more(10);
     QCOMPARE(bar->value(), 0);
@@ -334,7 +335,7 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
         Shown s(3);
         s.menu().mnuFollow->trigger();
         s.menu().mnuTimestamps->trigger();
-        QVERIFY(s.f().terminal().Tools.Timestamps);
+        QVERIFY(s.f().terminal().Options().Timestamps);
         QCOMPARE(s.log().data(s.log().index(2), Qt::DisplayRole).toString(),
                  QStringLiteral("00:00:02.000 Received: 2"));
         s.f().close();
@@ -369,7 +370,7 @@ void TestLogMenu::toolsAndReadoutOpenTheirWindows() {
     QVERIFY(s.f().toolsWindow() && s.f().toolsWindow()->isVisible());
     QVERIFY(s.f().readout().window() && s.f().readout().window()->isVisible());
     QCOMPARE(s.f().findChildren<ToolsWindow *>().size(), 1);
-    QCOMPARE(s.f().findChildren<frmReadout *>().size(), 1);
+    QCOMPARE(s.f().findChildren<ReadoutWindow *>().size(), 1);
 }
 
 QTEST_MAIN(TestLogMenu)

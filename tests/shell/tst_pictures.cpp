@@ -1,4 +1,4 @@
-#include "toolbarpictures.h"
+#include "shell/toolbarpictures.h"
 
 #include <QtTest>
 

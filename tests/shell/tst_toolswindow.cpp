@@ -1,10 +1,11 @@
-#include "clientarea.h"
 #include "formrig.h"
-#include "frmmacro.h"
-#include "logmodel.h"
-#include "logview.h"
-#include "ptypair.h"
-#include "toolswindow.h"
+#include "log/logmodel.h"
+#include "platform/core/profile.h"
+#include "shell/clientarea.h"
+#include "shell/logview.h"
+#include "shell/macrodialog.h"
+#include "shell/toolswindow.h"
+#include "tests/support/ptypair.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Tarvelink;
@@ -30,7 +32,7 @@ struct LoadedForm : FormRig {
     QList<QByteArray> logLines() {
         QList<QByteArray> lines;
         for (int i = 0; i < f().terminal().Log().count(); ++i)
-            lines << f().terminal().Log().line(i).toByteArray();
+            lines << f().terminal().Log().line(i);
         return lines;
     }
     // Runs the event loop until the log holds count lines.
@@ -50,10 +52,10 @@ class TestToolsWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void placedBesideTheMainWindow_data();
-    void placedBesideTheMainWindow();
     void opensOnceWithFocusOnTheSendLine();
     void sendLineAndHistory();
+    void refusedHexLineStaysWithItsToken();
+    void framingAndCheckAppliedAtOnceAndKept();
     void macroEditedAndPressed();
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
@@ -65,24 +67,6 @@ private slots:
     void windowGoesWhileMacroDialogIsOpen();
     void transferControls();
 };
-
-void TestToolsWindow::placedBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("place");
-    const QRect screen(0, 0, 1280, 1024); // the Tools window's frame is 440 x 480
-    QTest::newRow("room on the right") << QRect(100, 100, 530, 400) << QPoint(638, 100);
-    QTest::newRow("room on the left only") << QRect(700, 100, 530, 400) << QPoint(252, 100);
-    QTest::newRow("no room either side") << QRect(300, 100, 700, 400) << QPoint(840, 100);
-    QTest::newRow("kept above the bottom") << QRect(100, 800, 530, 200) << QPoint(638, 544);
-    QTest::newRow("main window partly off the top left")
-        << QRect(-50, -40, 530, 400) << QPoint(488, 0);
-}
-
-void TestToolsWindow::placedBesideTheMainWindow() {
-    QFETCH(QRect, main);
-    QFETCH(QPoint, place);
-    QCOMPARE(ToolsWindowPlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
-}
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
     LoadedForm rig;
@@ -127,7 +111,67 @@ void TestToolsWindow::sendLineAndHistory() {
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QTest::keyClick(tools->txtSend, Qt::Key_Down);
     QCOMPARE(tools->txtSend->text(), QStringLiteral("typed"));
-    QCOMPARE(rig.f().terminal().Tools.SendMode, SendLineMode::Hex);
+    QCOMPARE(rig.f().terminal().Options().SendMode, SendLineMode::Hex);
+}
+
+// The line stays to be mended, the window names the token, nothing is sent
+// and no box opens; the next good line clears both.
+void TestToolsWindow::refusedHexLineStaysWithItsToken() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    tools->cmbSendMode->setCurrentIndex(1);
+    QTest::keyClicks(tools->txtSend, "01 GG 03");
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QCOMPARE(tools->txtSend->text(), QStringLiteral("01 GG 03"));
+    QVERIFY(tools->lblSendRefusal->isVisible());
+    QVERIFY2(tools->lblSendRefusal->text().contains(QStringLiteral("\"GG\"")),
+             qPrintable(tools->lblSendRefusal->text()));
+    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.f().terminal().Log().count(), 0);
+    tools->txtSend->setText(QStringLiteral("0x01 0103"));
+    QTest::keyClick(tools->txtSend, Qt::Key_Return);
+    QVERIFY(tools->txtSend->text().isEmpty());
+    QVERIFY(!tools->lblSendRefusal->isVisible());
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.logLines().first(), QByteArray("Sending: 01 01 03"));
+}
+
+// The choices reach the terminal as they are made, go into [Tools] at
+// shut-down and show again at the next start.
+void TestToolsWindow::framingAndCheckAppliedAtOnceAndKept() {
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const TerminalOptions &options = rig.f().terminal().Options();
+    QVERIFY(!tools->spnGap->isEnabled());
+    tools->cmbLineBreak->setCurrentIndex(2);
+    QCOMPARE(options.LineBreak, LineBreakRule::Gap);
+    QVERIFY(tools->spnGap->isEnabled());
+    tools->spnGap->setValue(7);
+    QCOMPARE(options.GapMs, 7);
+    QVERIFY(!options.GapAuto);
+    tools->spnGap->setValue(0);
+    QCOMPARE(tools->spnGap->text(), QStringLiteral("Auto"));
+    QVERIFY(options.GapAuto);
+    QVERIFY2(tools->spnGap->toolTip().contains(QStringLiteral("3.65 ms")),
+             qPrintable(tools->spnGap->toolTip()));
+    tools->cmbChecksum->setCurrentText(QStringLiteral("ModbusCRC16"));
+    QCOMPARE(options.Checksum, ChecksumKind::ModbusCRC16);
+    rig.f().Form_Unload();
+    const QString kept = ProfileSectionReader(QStringLiteral("Tools"), rig.settingsPath)
+                             .text(QStringLiteral("GapMs"), 16);
+    QCOMPARE(kept, QStringLiteral("Auto"));
+    rig.form.reset();
+
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    ToolsWindow *shown = again.toolsWindow();
+    QCOMPARE(shown->cmbLineBreak->currentText(), QStringLiteral("Gap"));
+    QCOMPARE(shown->spnGap->value(), 0);
+    QCOMPARE(shown->cmbChecksum->currentText(), QStringLiteral("ModbusCRC16"));
+    again.Form_Unload();
 }
 
 void TestToolsWindow::macroEditedAndPressed() {
@@ -136,7 +180,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     ToolsWindow *tools = rig.f().toolsWindow();
     QCOMPARE(tools->cmdMacro[1]->text(), QStringLiteral("Shift+F3"));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        auto &editor = dynamic_cast<frmMacro &>(dialog);
+        auto &editor = dynamic_cast<MacroDialog &>(dialog);
         editor.txtName->setText("ver");
         editor.txtText->setText("v");
         editor.accept();
@@ -150,7 +194,7 @@ void TestToolsWindow::macroEditedAndPressed() {
     tools->cmdMacro[1]->click();
     QVERIFY(rig.waitForLines(4));
     rig.dialogs.onShowModal = [](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("changed");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("changed");
         dialog.reject();
     };
     tools->EditMacro(1);
@@ -206,8 +250,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 560) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 560) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 520, 660) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 660) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {
@@ -264,7 +308,7 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     rig.f().ShowTools();
     QPointer<ToolsWindow> tools = rig.f().toolsWindow();
     rig.dialogs.onShowModal = [&rig](QDialog &dialog) {
-        dynamic_cast<frmMacro &>(dialog).txtName->setText("late");
+        dynamic_cast<MacroDialog &>(dialog).txtName->setText("late");
         dialog.accept();
         rig.form.reset();
     };
@@ -284,7 +328,7 @@ void TestToolsWindow::transferControls() {
     QCOMPARE(tools->lblTransfer->text(), QStringLiteral("No transfer"));
     QVERIFY(!tools->cmdCancelTransfer->isEnabled());
     tools->cmbProtocol->setCurrentIndex(2);
-    QCOMPARE(rig.f().terminal().Tools.Protocol, TransferProtocol::YMODEM);
+    QCOMPARE(rig.f().terminal().Options().Protocol, TransferProtocol::YMODEM);
     QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     QCOMPARE(rig.dialogs.boxes.size(), size_t(2));

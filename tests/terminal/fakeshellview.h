@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drawingsurface.h"
-#include "shellview.h"
-#include "wincolor.h"
+#include "platform/gui/drawingsurface.h"
+#include "platform/gui/wincolor.h"
+#include "terminal/shellview.h"
 
 #include <functional>
 

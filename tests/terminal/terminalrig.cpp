@@ -61,7 +61,7 @@ QList<QByteArray> TerminalRig::logLines() const {
     QList<QByteArray> lines;
     const LogModel &log = terminal->Log();
     for (int i = 0; i < log.count(); ++i)
-        lines.append(log.line(i).toByteArray());
+        lines.append(log.line(i));
     return lines;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fakeshellview.h"
-#include "ptypair.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "tests/support/ptypair.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +20,14 @@ void SetSetting(Terminal &terminal, T TerminalSettings::*field, V &&value) {
     TerminalSettings settings = terminal.Settings();
     settings.*field = std::forward<V>(value);
     terminal.UseSettings(settings);
+}
+
+// One of the terminal's [Tools] options set as a test needs it, the others kept.
+template <typename T, typename V>
+void SetOption(Terminal &terminal, T TerminalOptions::*field, V &&value) {
+    TerminalOptions options = terminal.Options();
+    options.*field = std::forward<V>(value);
+    terminal.SetOptions(options);
 }
 
 // A terminal over a real pty: a temporary settings file whose [Ports] maps

@@ -1,13 +1,13 @@
-#include "errors.h"
-#include "inibag.h"
-#include "macros.h"
-#include "numberled.h"
-#include "portlist.h"
-#include "portmap.h"
-#include "readoutsettings.h"
-#include "sendhistory.h"
+#include "ledcontrol/inibag.h"
+#include "ledcontrol/numberled.h"
+#include "platform/core/errors.h"
+#include "platform/core/portmap.h"
+#include "readout/readoutsettings.h"
+#include "terminal/macros.h"
+#include "terminal/portlist.h"
+#include "terminal/sendhistory.h"
+#include "terminal/terminaloptions.h"
 #include "terminalrig.h"
-#include "toolsettings.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -72,7 +72,7 @@ private slots:
 
 void TestDocs::settingsExamplesWorkWhenCopied_data() {
     QTest::addColumn<QString>("text");
-    QTest::newRow("README") << IndentedBlock(ReadSource("README.md"), "[Setting]");
+    QTest::newRow("settings page") << IndentedBlock(ReadSource("docs/settings.md"), "[Setting]");
     QTest::newRow("help page") << PreBlocks(ReadSource("resources/help/settings.html")).join('\n');
     QTest::newRow("default settings file") << ReadSource("resources/tarvelink.ini");
 }
@@ -129,18 +129,18 @@ void TestDocs::helpNamesEveryDeviceForm() {
         QVERIFY2(page.contains(QString::fromLatin1(form)), form);
 }
 
-// The README's whole file shows every [Tools] key at its default, and the
+// The settings page's whole file shows every [Tools] key at its default, and the
 // sections of the Tools and Readout windows read back as they stand.
 void TestDocs::readmeExampleHoldsEverySection() {
-    const QString text = IndentedBlock(ReadSource("README.md"), "[Setting]");
+    const QString text = IndentedBlock(ReadSource("docs/settings.md"), "[Setting]");
     QTemporaryDir dir;
     const QString path = SaveExample(dir, text);
-    const ProfileSection defaults = ToolSettingsSection(ToolSettings{});
+    const ProfileSection defaults = TerminalOptionsSection(TerminalOptions{});
     for (const auto &[key, value] : defaults.keys)
         QVERIFY2(
             text.contains(QLatin1Char('\n') + key + QLatin1Char('=') + value + QLatin1Char('\n')),
             qPrintable(key));
-    QCOMPARE(ToolSettingsSection(ReadToolSettings(path)).keys, defaults.keys);
+    QCOMPARE(TerminalOptionsSection(ReadTerminalOptions(path)).keys, defaults.keys);
 
     QCOMPARE(ReadHistory(path), (QStringList{QStringLiteral("AT"), QStringLiteral("AT+GMR")}));
     const MacroSet macros = ReadMacros(path);

@@ -1,8 +1,10 @@
-#include "frmsetting.h"
-#include "loopbackserver.h"
-#include "memoryuse.h"
-#include "profile.h"
+#include "platform/core/profile.h"
+#include "terminal/frmsetting.h"
 #include "terminalrig.h"
+#include "tests/support/logtext.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/memoryuse.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <time.h>
 
 using namespace Tarvelink;
@@ -33,40 +34,6 @@ double ProcessCpuSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// A small tmpfs over an empty folder for the life of the object, so a test
-// can fill it or turn it read-only; even root cannot write past either.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString &folder) : m_folder(folder.toLocal8Bit()) {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallFileSystem() {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly() {
-        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       "size=64k") == 0;
-    }
-    // Writes a filler file until the device refuses more.
-    void fill() {
-        QFile filler(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler"));
-        filler.open(QIODevice::WriteOnly);
-        const QByteArray chunk(512, 'f');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {
-        }
-    }
-    void empty() { QFile::remove(QString::fromLocal8Bit(m_folder) + QStringLiteral("/filler")); }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 QString Folder(const QString &path) {
     return QFileInfo(path).absolutePath();
@@ -252,7 +219,7 @@ void TestFaults::recordOnAFullDevice() {
     QByteArray whole;
     for (int i = 0; i < 4000; ++i) {
         const QByteArray line = "Received: " + QByteArray::number(i).rightJustified(47, '0');
-        rig.terminal->Log().append(line);
+        AppendShown(rig.terminal->Log(), line);
         whole += line + "\r\n";
     }
     const QString path = dir.filePath("record.txt");
@@ -268,7 +235,7 @@ void TestFaults::recordOnAFullDevice() {
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
     QVERIFY(rig.dialogs.boxes[0].text.contains("/dev/full"));
     QCOMPARE(rig.terminal->Log().count(), 4000);
-    QCOMPARE(rig.terminal->Log().line(3999).toByteArray(), whole.right(59).chopped(2));
+    QCOMPARE(rig.terminal->Log().line(3999), whole.right(59).chopped(2));
 }
 
 // Root passes every permission check, so the folder without write access is
@@ -288,7 +255,7 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     QVERIFY(device.makeReadOnly());
     TerminalRig rig;
     rig.make();
-    rig.terminal->Log().append("Received: 41");
+    AppendShown(rig.terminal->Log(), "Received: 41");
     rig.dialogs.saveAnswers = {old, dir.filePath("new.txt")};
     rig.terminal->mnuSaveRecord_Click();
     rig.terminal->mnuSaveRecord_Click();

@@ -1,6 +1,7 @@
-#include "lineformat.h"
-#include "profile.h"
+#include "log/lineformat.h"
+#include "platform/core/profile.h"
 #include "terminalrig.h"
+#include "tests/support/logtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -372,7 +373,7 @@ void TestFiles::records_data() {
         << Lines{"Received: a\rb", QByteArray("Received: \0", 11)} << QByteArray()
         << QByteArray("Received: a\rb\r\nReceived: \0\r\n", 28);
     QTest::newRow("longer old file truncated")
-        << Lines{"x"} << QByteArray(5000, 'o') << QByteArray("x\r\n");
+        << Lines{"Received: x"} << QByteArray(5000, 'o') << QByteArray("Received: x\r\n");
     QTest::newRow("empty log over an old file") << Lines{} << QByteArray("old") << QByteArray();
 }
 
@@ -383,7 +384,7 @@ void TestFiles::records() {
     TerminalRig rig;
     rig.make();
     for (const QByteArray &line : lines)
-        rig.terminal->Log().append(line);
+        AppendShown(rig.terminal->Log(), line);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, "record.txt", old);
     rig.terminal->WriteRecordFile(path);
@@ -396,7 +397,7 @@ void TestFiles::records() {
 void TestFiles::saveRecordAsksInTheProgramFolder() {
     TerminalRig rig;
     rig.make();
-    rig.terminal->Log().append("Received: 01");
+    AppendShown(rig.terminal->Log(), "Received: 01");
     QTemporaryDir dir;
     rig.dialogs.saveAnswers = {dir.filePath("r.txt")};
     rig.terminal->mnuSaveRecord_Click();
@@ -414,7 +415,8 @@ void TestFiles::recordErrorsEndSilently() {
     TerminalRig rig;
     rig.make();
     for (int i = 0; i < 10000; ++i)
-        rig.terminal->Log().append("Received: 00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF ");
+        rig.terminal->Log().append(false, DataTypeHex,
+                                   QByteArray::fromHex("00112233445566778899AABBCCDDEEFF"));
     QTemporaryDir dir;
     rig.terminal->WriteRecordFile(dir.filePath("missing/folder/r.txt"));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -443,7 +445,7 @@ void TestFiles::specialFilesAreNamedInOneBox() {
     QFETCH(QString, kind);
     TerminalRig rig;
     QVERIFY(rig.start());
-    rig.terminal->Log().append("Received: 41");
+    AppendShown(rig.terminal->Log(), "Received: 41");
     QTemporaryDir dir;
     QString path = dir.filePath("special");
     const QByteArray name = QFile::encodeName(path);

@@ -1,6 +1,8 @@
 #include "fakeshellview.h"
-#include "recordingdialogs.h"
-#include "terminal.h"
+#include "platform/gui/recordingdialogs.h"
+#include "terminal/terminal.h"
+#include "terminal/tokenreader.h"
+#include "terminalrig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,11 +32,11 @@ QByteArray Range(int first, int last) {
 Lines LogOf(Terminal &terminal) {
     Lines lines;
     for (int i = 0; i < terminal.Log().count(); ++i)
-        lines.append(terminal.Log().line(i).toByteArray());
+        lines.append(terminal.Log().line(i));
     return lines;
 }
 
-// A terminal without a port: the line builder and the token splitter need none.
+// A terminal without a port: the line builder needs none.
 struct Bench {
     FakeShellView shell;
     RecordingDialogs dialogs;
@@ -48,7 +50,7 @@ class TestLines : public QObject {
 private slots:
     void buildsLines_data();
     void buildsLines();
-    void representationIsReadForEveryByte();
+    void representationIsReadForEveryLine();
     void unusableLineBytesWarnsAndDrops_data();
     void unusableLineBytesWarnsAndDrops();
     void autoClear_data();
@@ -119,15 +121,20 @@ void TestLines::buildsLines() {
     QVERIFY(b.dialogs.boxes.empty());
 }
 
-void TestLines::representationIsReadForEveryByte() {
+// A line keeps the representation it was added in: the index is read for
+// every line, and a later change shows in later lines only.
+void TestLines::representationIsReadForEveryLine() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 2});
     int calls = 0;
-    // Hex, Dec, Ascii, Hex, ... one answer per byte formatted.
+    // Hex, Dec, Ascii, Hex, ... one answer per line.
     b.shell.dataTypeSource = [&calls] { return 2 - calls++ % 3; };
-    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAA"));
-    QCOMPARE(calls, 4);
-    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 65 ", "Received: A41"}));
+    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAAAA"));
+    QCOMPARE(calls, 3);
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
+    b.shell.dataTypeSource = nullptr;
+    b.shell.dataType = 1;
+    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
 }
 
 void TestLines::unusableLineBytesWarnsAndDrops_data() {
@@ -172,7 +179,7 @@ void TestLines::autoClear() {
     QFETCH(int, linesAfter);
     Bench b;
     b.terminal.UseSettings({.AutoClear = autoClear, .ClearLines = clearLines, .LineBytes = 1});
-    b.terminal.Log().append("earlier");
+    b.terminal.Log().append(false, DataTypeAscii, "earlier");
     b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray(blockBytes, 'x'));
     QCOMPARE(b.terminal.Log().count(), linesAfter);
     QCOMPARE(b.shell.refreshStatusBarCount, 1);
@@ -229,10 +236,10 @@ void TestLines::nextToken() {
     QFETCH(QStringList, texts);
     QFETCH(QString, delimiter);
     QFETCH(QStringList, pieces);
-    Bench b;
+    TokenReader reader;
     QStringList got;
     for (const QString &text : texts)
-        got.append(b.terminal.NextToken(text, delimiter));
+        got.append(reader.Next(text, delimiter));
     QCOMPARE(got, pieces);
 }
 
@@ -285,11 +292,11 @@ void TestLines::streamRules() {
     Bench b;
     b.shell.dataType = dataType;
     b.terminal.UseSettings({.LineBytes = lineBytes});
-    b.terminal.Tools.LineBreak = rule;
+    SetOption(b.terminal, &TerminalOptions::LineBreak, rule);
     qsizetype at = 0;
-    b.terminal.ArrivalSource = [&] {
+    b.terminal.SetArrivalSource([&] {
         return ArrivalTime{times.value(at) * qint64(1000000), quint32(times.value(at))};
-    };
+    });
     for (at = 0; at < blocks.size(); ++at) {
         if (blocks[at] == "<sent>") {
             const int shown = b.shell.dataType;
@@ -306,9 +313,9 @@ void TestLines::streamRules() {
 void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 16});
-    b.terminal.Tools.LineBreak = LineBreakRule::Newline;
+    SetOption(b.terminal, &TerminalOptions::LineBreak, LineBreakRule::Newline);
     quint32 now = 1000;
-    b.terminal.ArrivalSource = [&now] { return ArrivalTime{qint64(now) * 1000000, now}; };
+    b.terminal.SetArrivalSource([&now] { return ArrivalTime{qint64(now) * 1000000, now}; });
     b.terminal.AddBytesToLog(Terminal::Direction::Received, "a");
     QSignalSpy inserted(&b.terminal.Log(), &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&b.terminal.Log(), &QAbstractItemModel::dataChanged);
@@ -329,12 +336,12 @@ void TestLines::aGrowingLineKeepsItsFirstTimeAndRow() {
 void TestLines::timestampsShowBeforeThePrefix() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 2});
-    b.terminal.ArrivalSource = [] { return ArrivalTime{0, 45296789}; };
+    b.terminal.SetArrivalSource([] { return ArrivalTime{0, 45296789}; });
     b.terminal.AddBytesToLog(Terminal::Direction::Received, "\x01\x02\x03");
     LogModel &log = b.terminal.Log();
     QCOMPARE(log.data(log.index(1), Qt::DisplayRole).toString(), QStringLiteral("Received: 03"));
     b.terminal.SetTimestamps(true);
-    QVERIFY(b.terminal.Tools.Timestamps);
+    QVERIFY(b.terminal.Options().Timestamps);
     QCOMPARE(log.data(log.index(0), Qt::DisplayRole).toString(),
              QStringLiteral("12:34:56.789 Received: 01 02 "));
     QCOMPARE(log.text(0, 1), QStringLiteral("12:34:56.789 Received: 01 02 \n"
@@ -359,8 +366,8 @@ void TestLines::logStaysWithinItsMemoryBound() {
     constexpr qsizetype Limit = 1024 * 1024;
     Bench b;
     b.terminal.UseSettings({.LineBytes = 16});
-    b.terminal.Tools.LogLimitMB = 1;
-    QSignalSpy reset(&b.terminal.Log(), &QAbstractItemModel::modelReset);
+    SetOption(b.terminal, &TerminalOptions::LogLimitMB, 1);
+    QSignalSpy removed(&b.terminal.Log(), &QAbstractItemModel::rowsRemoved);
     QByteArray block(blockBytes, '\0');
     for (int i = 0; i < blockBytes; ++i)
         block[i] = char(i);
@@ -370,13 +377,14 @@ void TestLines::logStaysWithinItsMemoryBound() {
         most = qMax(most, b.terminal.Log().usedBytes());
     }
     QVERIFY2(most <= Limit, QByteArray::number(most));
-    QVERIFY(reset.count() >= 1);
+    // The oldest lines made room, and the log stays well filled.
+    QVERIFY(removed.count() >= 1);
+    QVERIFY(b.terminal.Log().usedBytes() > Limit / 2);
     // What was logged last is all there, up to the block's last byte.
     const LogModel &log = b.terminal.Log();
     QVERIFY(log.count() >= 2);
-    QCOMPARE(log.line(log.count() - 1).toByteArray(),
-             "Received: " + block.right(16).toHex(' ').toUpper());
-    QCOMPARE(log.line(log.count() - 2).toByteArray(),
+    QCOMPARE(log.line(log.count() - 1), "Received: " + block.right(16).toHex(' ').toUpper());
+    QCOMPARE(log.line(log.count() - 2),
              "Received: " + block.right(32).left(16).toHex(' ').toUpper() + ' ');
     // At the default bound the same traffic stays whole.
     Bench roomy;

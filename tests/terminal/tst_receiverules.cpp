@@ -1,9 +1,11 @@
-#include "memoryuse.h"
 #include "terminalrig.h"
+#include "tests/support/memoryuse.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -46,6 +48,7 @@ class TestReceiveRules : public QObject {
     Q_OBJECT
 private slots:
     void gapRuleSeparatesFramesBySilence();
+    void autoGapSeparatesModbusFrames();
     void newlineRuleJoinsReadsIntoTextLines();
     void recordCarriesTimestamps();
     void floodStaysWithinTheLogBound();
@@ -81,6 +84,46 @@ void TestReceiveRules::gapRuleSeparatesFramesBySilence() {
     QCOMPARE(seen, expected);
 }
 
+// Modbus RTU at 9600 8N1: a byte every millisecond inside a frame, 15 ms
+// between frames. GapMs=Auto ends a line after 3.6 ms of silence, where the
+// 20 ms of the default gap would join the frames.
+void TestReceiveRules::autoGapSeparatesModbusFrames() {
+    const QList<QByteArray> frames{QByteArray::fromHex("010300000002c40b"),
+                                   QByteArray::fromHex("0103040001000aabcd"),
+                                   QByteArray::fromHex("110600010003")};
+    Script script;
+    Lines expected;
+    for (const QByteArray &frame : frames) {
+        for (qsizetype i = 0; i < frame.size(); ++i) {
+            script.pieces.append(frame.mid(i, 1));
+            script.pausesMs.append(i + 1 < frame.size() ? 1 : 15);
+        }
+        expected.append("Received: " + frame.toHex(' ').toUpper());
+    }
+    Lines seen;
+    for (int attempt = 0; attempt < 5 && seen != expected; ++attempt) {
+        TerminalRig rig;
+        QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Gap\nGapMs=Auto\n"))));
+        QVERIFY(rig.terminal->Options().GapAuto);
+        // The loop wakes as each byte comes; a test wait would look only
+        // every 10 ms and join or cut the frames itself.
+        QEventLoop loop;
+        qsizetype received = 0;
+        QObject::connect(rig.terminal.get(), &Terminal::BlockReceived, &loop,
+                         [&](const QByteArray &block) {
+                             received += block.size();
+                             if (received >= HexBytes(expected))
+                                 loop.quit();
+                         });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        std::thread writer([&] { Play(rig, script); });
+        loop.exec();
+        writer.join();
+        seen = rig.logLines();
+    }
+    QCOMPARE(seen, expected);
+}
+
 void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
     TerminalRig rig;
     QVERIFY(rig.start(WithTools(QStringLiteral("LineBreak=Newline\n"))));
@@ -97,9 +140,9 @@ void TestReceiveRules::newlineRuleJoinsReadsIntoTextLines() {
 void TestReceiveRules::recordCarriesTimestamps() {
     TerminalRig rig;
     QVERIFY(rig.start(WithTools(QStringLiteral("Timestamps=1\n"))));
-    QVERIFY(rig.terminal->Tools.Timestamps);
+    QVERIFY(rig.terminal->Options().Timestamps);
     quint32 now = 45296789;
-    rig.terminal->ArrivalSource = [&now] { return ArrivalTime{0, now}; };
+    rig.terminal->SetArrivalSource([&now] { return ArrivalTime{0, now}; });
     rig.writeFarEnd("AB");
     QTRY_COMPARE(rig.terminal->Log().count(), 1);
     now = 86399999;
@@ -128,10 +171,10 @@ void TestReceiveRules::floodStaysWithinTheLogBound() {
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(i * 7 + i / 4099);
     qsizetype received = 0;
-    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived,
+    QObject::connect(rig.terminal.get(), &Terminal::BlockReceived, rig.terminal.get(),
                      [&](const QByteArray &block) { received += block.size(); });
     qsizetype most = 0;
-    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(&rig.terminal->Log(), &QAbstractItemModel::rowsInserted, &rig.terminal->Log(),
                      [&] { most = qMax(most, rig.terminal->Log().usedBytes()); });
     const qint64 rssBefore = StatusKiB("VmRSS") * 1024;
     std::thread writer([&] { rig.writeFarEnd(data); });

@@ -187,7 +187,7 @@ void TestSend::sendingStartsOneIntervalLaterAndTicks() {
     QCOMPARE(rig.readFarEnd(9), QByteArray("ABCABCABC"));
     QVERIFY(ticks.count() >= 3);
     QVERIFY(rig.terminal->Log().count() >= 3);
-    QCOMPARE(rig.terminal->Log().line(0).toByteArray(), QByteArray("Sending: 65 66 67"));
+    QCOMPARE(rig.terminal->Log().line(0), QByteArray("Sending: 65 66 67"));
 
     rig.terminal->mnuSend_Click();
     QVERIFY(!rig.terminal->Sending());

@@ -1,7 +1,7 @@
-#include "frmsetting.h"
-#include "memoryuse.h"
-#include "profile.h"
+#include "platform/core/profile.h"
+#include "terminal/frmsetting.h"
 #include "terminalrig.h"
+#include "tests/support/memoryuse.h"
 
 #include <QFile>
 #include <QLineEdit>

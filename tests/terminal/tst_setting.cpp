@@ -1,8 +1,8 @@
-#include "errors.h"
-#include "framepixels.h"
-#include "frmsetting.h"
-#include "portlist.h"
+#include "platform/core/errors.h"
+#include "terminal/frmsetting.h"
+#include "terminal/portlist.h"
 #include "terminalrig.h"
+#include "tests/support/framepixels.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -64,6 +64,7 @@ private slots:
     void apply();
     void failedReopenThenOkAgainLeavesThePortClosed();
     void okReopensAPortItsDeviceClosed();
+    void okTellsAnAbsentDeviceOnce();
     void intervalChangesThePaceAtOnce();
     void cancelChangesNothing();
     void escapeDoesNotClose();
@@ -450,6 +451,43 @@ void TestSetting::okReopensAPortItsDeviceClosed() {
     t.mnuSetting_Click();
     QVERIFY(t.Comm().portOpen());
     QCOMPARE(t.Comm().inBufferCount(), 1);
+}
+
+// While the lost device stays away, the first OK tries and tells so; the
+// next OK with the same values closes the dialog without trying again.
+void TestSetting::okTellsAnAbsentDeviceOnce() {
+    TerminalRig rig;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyADAPTER");
+    auto device = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(device->slavePath(), link));
+    QFile ini(rig.iniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+              "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    ini.close();
+    Terminal &t = rig.make();
+    QVERIFY(t.Form_Load());
+    QSignalSpy lost(&t.Comm(), &MSComm::DeviceLost);
+    device->closeMaster();
+    QVERIFY(lost.wait(5000));
+    QVERIFY(QFile::remove(link));
+    QCoreApplication::processEvents();
+    rig.dialogs.boxes.clear();
+
+    std::vector<int> results;
+    rig.dialogs.onShowModal = [&](QDialog &dialog) {
+        auto &d = static_cast<frmSetting &>(dialog);
+        for (int press = 0; press < 3 && d.result() != QDialog::Accepted; ++press) {
+            d.OKButton_Click();
+            results.push_back(d.result());
+        }
+    };
+    t.mnuSetting_Click();
+    QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Accepted}));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    QCOMPARE(rig.dialogs.boxes.front().text, QStringLiteral("Parameters error!"));
+    QVERIFY(!t.Comm().portOpen());
 }
 
 void TestSetting::intervalChangesThePaceAtOnce() {

@@ -1,5 +1,5 @@
-#include "profile.h"
-#include "settingsfile.h"
+#include "platform/core/profile.h"
+#include "terminal/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +60,7 @@ class TestSettingsFile : public QObject {
 private slots:
     void oneWriteWhateverTheKeyCount_data();
     void oneWriteWhateverTheKeyCount();
+    void onePassOverEveryKey();
 };
 
 void TestSettingsFile::oneWriteWhateverTheKeyCount_data() {
@@ -108,6 +109,43 @@ void TestSettingsFile::oneWriteWhateverTheKeyCount() {
     QCOMPARE(GetPrivateProfileString("Ports", "1", "", 100, path),
              fileExists ? QStringLiteral("loop://") : QString());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"tarvelink.ini"});
+}
+
+// A write goes over the file once, not once per key: 100,000 keys replaced
+// and as many added in a file of 100,000 would take hours key by key. The
+// keys come out in place, the new ones after the last in their given order.
+void TestSettingsFile::onePassOverEveryKey() {
+    constexpr int Keys = 100000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tarvelink.ini"));
+    QByteArray old = "[Setting]\nPort=3\n[History]\nCount=100000\n";
+    for (int i = 1; i <= Keys; ++i)
+        old += QByteArray::number(i) + "=\"old line " + QByteArray::number(i) + "\"\n";
+    old += "\n[Ports]\n1=loop://\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    ProfileSection history{QStringLiteral("History"), {}};
+    for (int i = 2 * Keys; i >= 1; --i)
+        history.keys.emplace_back(QString::number(i), QStringLiteral("new %1").arg(i));
+    QVERIFY(WriteProfileSections({history, {QStringLiteral("Setting"), {{"Port", "4"}}}}, path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2 + 2 + 2 * Keys + 4);
+    QCOMPARE(lines[1], QByteArray("Port=4"));
+    QCOMPARE(lines[3], QByteArray("Count=100000"));
+    QCOMPARE(lines[4], QByteArray("1=new 1"));
+    QCOMPARE(lines[3 + Keys], QByteArray("100000=new 100000"));
+    QCOMPARE(lines[4 + Keys], QByteArray("200000=new 200000"));
+    QCOMPARE(lines[3 + 2 * Keys], QByteArray("100001=new 100001"));
+    QCOMPARE(lines[4 + 2 * Keys], QByteArray(""));
+    QCOMPARE(lines[5 + 2 * Keys], QByteArray("[Ports]"));
+    const ProfileSectionReader reader(QStringLiteral("History"), path);
+    QCOMPARE(reader.text(QStringLiteral("150000"), 100), QStringLiteral("new 150000"));
 }
 
 QTEST_MAIN(TestSettingsFile)

@@ -1,5 +1,5 @@
-#include "profile.h"
-#include "settingsfile.h"
+#include "platform/core/profile.h"
+#include "terminal/settingsfile.h"
 #include "terminalrig.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "devicewatcher.h"
-#include "portstatetext.h"
-#include "sendhistory.h"
-#include "sendline.h"
+#include "terminal/devicewatcher.h"
+#include "terminal/portstatetext.h"
+#include "terminal/sendhistory.h"
+#include "terminal/sendline.h"
+#include "terminal/workbench.h"
 #include "terminalrig.h"
-#include "terminaltools.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,7 @@ using namespace Tarvelink;
 
 Q_DECLARE_METATYPE(Tarvelink::SendLineMode)
 Q_DECLARE_METATYPE(Tarvelink::LineEnding)
+Q_DECLARE_METATYPE(Tarvelink::ChecksumKind)
 Q_DECLARE_METATYPE(Tarvelink::PortCondition)
 
 namespace {
@@ -33,7 +34,7 @@ namespace {
 struct ToolsRig {
     explicit ToolsRig(const QString &setting = TerminalRig::DefaultSetting()) {
         started = rig.start(setting);
-        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools = std::make_unique<Workbench>(*rig.terminal, rig.dialogs, nullptr);
         tools->Load();
     }
     // Shut-down and a new run over the same settings file.
@@ -42,7 +43,7 @@ struct ToolsRig {
         tools.reset();
         rig.make();
         started = rig.terminal->Form_Load();
-        tools = std::make_unique<TerminalTools>(*rig.terminal, rig.dialogs, nullptr);
+        tools = std::make_unique<Workbench>(*rig.terminal, rig.dialogs, nullptr);
         tools->Load();
     }
     // Runs the event loop until count bytes have been received.
@@ -59,7 +60,7 @@ struct ToolsRig {
     }
 
     TerminalRig rig;
-    std::unique_ptr<TerminalTools> tools;
+    std::unique_ptr<Workbench> tools;
     bool started = false;
 };
 
@@ -166,6 +167,7 @@ private slots:
     void walksHistory();
     void quotedValuesSurvive_data();
     void quotedValuesSurvive();
+    void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
     void findsFolderToWatch_data();
@@ -191,40 +193,64 @@ void TestTools::parsesSendLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<SendLineMode>("mode");
     QTest::addColumn<LineEnding>("ending");
+    QTest::addColumn<ChecksumKind>("checksum");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("refused"); // the token the refusal names
     const auto T = SendLineMode::Text;
     const auto H = SendLineMode::Hex;
-    const QString ff = QStringLiteral("Warning:Sending byte can't exceed FF!");
-    QTest::newRow("text CR") << "ver" << T << LineEnding::CR << QByteArray("ver\r") << "";
-    QTest::newRow("text LF") << "ver" << T << LineEnding::LF << QByteArray("ver\n") << "";
-    QTest::newRow("text CR LF") << "ver" << T << LineEnding::CRLF << QByteArray("ver\r\n") << "";
-    QTest::newRow("text none") << "ver" << T << LineEnding::None << QByteArray("ver") << "";
+    const auto none = ChecksumKind::None;
+    QTest::newRow("text CR") << "ver" << T << LineEnding::CR << none << QByteArray("ver\r") << "";
+    QTest::newRow("text LF") << "ver" << T << LineEnding::LF << none << QByteArray("ver\n") << "";
+    QTest::newRow("text CR LF") << "ver" << T << LineEnding::CRLF << none << QByteArray("ver\r\n")
+                                << "";
+    QTest::newRow("text none") << "ver" << T << LineEnding::None << none << QByteArray("ver") << "";
     QTest::newRow("empty text sends the ending")
-        << "" << T << LineEnding::CR << QByteArray("\r") << "";
+        << "" << T << LineEnding::CR << ChecksumKind::Sum8 << QByteArray("\r") << "";
     QTest::newRow("text in Windows-1252, blanks kept")
-        << QString::fromUtf8(" \xE2\x82\xAC\xC3\xA9 ") << T << LineEnding::None
+        << QString::fromUtf8(" \xE2\x82\xAC\xC3\xA9 ") << T << LineEnding::None << none
         << QByteArray(" \x80\xE9 ") << "";
+    QTest::newRow("text: the check before the line end")
+        << "123456789" << T << LineEnding::CRLF << ChecksumKind::Crc16Ccitt
+        << QByteArray("123456789\x29\xB1\r\n") << "";
     QTest::newRow("hex by blanks and commas, no ending")
-        << "01 2,ff ,  A0\t7" << H << LineEnding::CRLF << QByteArray::fromHex("0102ffa007") << "";
-    QTest::newRow("hex byte too large sends nothing")
-        << "01 100 02" << H << LineEnding::CR << QByteArray() << ff;
-    QTest::newRow("hex reads as the send list does: FFFF is too large")
-        << "FFFF" << H << LineEnding::CR << QByteArray() << ff;
-    QTest::newRow("hex piece without digits is 0")
-        << "zz 41" << H << LineEnding::None << QByteArray::fromHex("0041") << "";
-    QTest::newRow("hex of blanks only") << "  , " << H << LineEnding::CR << QByteArray() << "";
+        << "01 2,ff ,  A0\t7" << H << LineEnding::CRLF << none << QByteArray::fromHex("0102ffa007")
+        << "";
+    QTest::newRow("hex 0x prefixes")
+        << "0x01 0X03,0xff" << H << LineEnding::None << none << QByteArray::fromHex("0103ff") << "";
+    QTest::newRow("hex runs of pairs") << "0103ff 0x0a0B 7" << H << LineEnding::None << none
+                                       << QByteArray::fromHex("0103ff0a0b07") << "";
+    QTest::newRow("hex Modbus request with its CRC, low byte first")
+        << "01 03 00 00 00 02" << H << LineEnding::CR << ChecksumKind::ModbusCRC16
+        << QByteArray::fromHex("010300000002c40b") << "";
+    QTest::newRow("hex byte too large")
+        << "01 100 02" << H << LineEnding::CR << none << QByteArray() << "100";
+    QTest::newRow("hex FFFF is two bytes")
+        << "FFFF" << H << LineEnding::CR << none << QByteArray::fromHex("ffff") << "";
+    QTest::newRow("hex piece without digits")
+        << "zz 41" << H << LineEnding::None << none << QByteArray() << "zz";
+    QTest::newRow("hex GG") << "GG 01" << H << LineEnding::None << none << QByteArray() << "GG";
+    QTest::newRow("hex dash is no separator")
+        << "01-03" << H << LineEnding::None << none << QByteArray() << "01-03";
+    QTest::newRow("hex bare prefix")
+        << "01 0x" << H << LineEnding::None << none << QByteArray() << "0x";
+    QTest::newRow("hex odd run") << "010" << H << LineEnding::None << none << QByteArray() << "010";
+    QTest::newRow("hex sign") << "+1" << H << LineEnding::None << none << QByteArray() << "+1";
+    QTest::newRow("hex of blanks only")
+        << "  , " << H << LineEnding::CR << ChecksumKind::Xor8 << QByteArray() << "";
 }
 
 void TestTools::parsesSendLines() {
     QFETCH(QString, text);
     QFETCH(SendLineMode, mode);
     QFETCH(LineEnding, ending);
+    QFETCH(ChecksumKind, checksum);
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, warning);
-    const SendLineBytes line = ParseSendLine(text, mode, ending);
+    QFETCH(QString, refused);
+    const SendLineBytes line = ParseSendLine(text, mode, ending, checksum);
     QCOMPARE(line.bytes.toHex(' '), bytes.toHex(' '));
-    QCOMPARE(line.warning, warning);
+    QCOMPARE(line.refusal.isEmpty(), refused.isEmpty());
+    if (!refused.isEmpty())
+        QVERIFY2(line.refusal.contains(u'"' + refused + u'"'), qPrintable(line.refusal));
 }
 
 void TestTools::walksHistory_data() {
@@ -273,15 +299,38 @@ void TestTools::quotedValuesSurvive_data() {
     QTest::newRow("blanks at both ends") << "  x  ";
     QTest::newRow("quotes inside and around") << "\"q\" \"";
     QTest::newRow("semicolon and equals") << "a=b; c";
+    QTest::newRow("a device's lone CRs") << "temp\r[Setting]\rPort=9\r;x";
+    QTest::newRow("pasted lines") << "a\nb\r\n[Setting]\nPort=9";
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\"");
+    QTest::newRow("backslashes typed") << "C:\\new \\r \\\\ \\0 \\";
 }
 
-// Through a real settings file, as the history and the macros are kept.
+// Through a real settings file, as the history and the macros are kept: the
+// file holds its section and three keys, whatever the lines hold.
 void TestTools::quotedValuesSurvive() {
     QFETCH(QString, value);
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
     QVERIFY(WriteProfileSections({HistorySection({value, value + "2"})}, path));
     QCOMPARE(ReadHistory(path), (QStringList{value, value + "2"}));
+    QCOMPARE(ReadAll(path).count('\n'), 4);
+    QVERIFY(!ReadAll(path).contains('\r'));
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "none", 10, path), QStringLiteral("none"));
+}
+
+// A line longer than the reader takes is cut once and then stays as it is,
+// run after run: the lost closing quote is not made up for by a new one.
+void TestTools::longLineCutOnceWithoutQuotes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    const QString line = QString(5000, u'x') + u'"';
+    QStringList lines{line};
+    for (int run = 0; run < 3; ++run) {
+        QVERIFY(WriteProfileSections({HistorySection(lines)}, path));
+        lines = ReadHistory(path);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0], line.left(4094));
+    }
 }
 
 void TestTools::describesPortState_data() {
@@ -368,62 +417,79 @@ void TestTools::sendLineOverPty_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("checksum");
     QTest::addColumn<int>("dataType");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("logged");
     QTest::newRow("text, CR by default, Ascii log")
         << "ver"
         << ""
+        << ""
         << "" << 0 << QByteArray("ver\r") << QByteArray("Sending: ver\r");
     QTest::newRow("text LF") << "ver"
                              << "Text"
-                             << "LF" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
+                             << "LF"
+                             << "" << 0 << QByteArray("ver\n") << QByteArray("Sending: ver\n");
     QTest::newRow("text CR LF, Hex log wrapped as a tick's")
         << "0123456789ABCDEF!"
         << "Text"
-        << "CRLF" << 2 << QByteArray("0123456789ABCDEF!\r\n")
+        << "CRLF"
+        << "" << 2 << QByteArray("0123456789ABCDEF!\r\n")
         << QByteArray("Sending: 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 |"
                       "Sending: 21 0D 0A");
     QTest::newRow("text none, Dec log")
         << "AB"
         << "Text"
-        << "None" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
+        << "None"
+        << "" << 1 << QByteArray("AB") << QByteArray("Sending: 65 66");
     QTest::newRow("hex") << "01 7f,FF"
                          << "Hex"
-                         << "CR" << 2 << QByteArray::fromHex("017fff")
+                         << "CR"
+                         << "" << 2 << QByteArray::fromHex("017fff")
                          << QByteArray("Sending: 01 7F FF");
+    QTest::newRow("hex with its Modbus CRC in the echo")
+        << "01 03 00 00 00 02"
+        << "Hex"
+        << "CR"
+        << "ModbusCRC16" << 2 << QByteArray::fromHex("010300000002c40b")
+        << QByteArray("Sending: 01 03 00 00 00 02 C4 0B");
+    QTest::newRow("text: the sum before the line end")
+        << "AB"
+        << "Text"
+        << "CRLF"
+        << "sum8" << 2 << QByteArray("AB\x83\r\n") << QByteArray("Sending: 41 42 83 0D 0A");
 }
 
 void TestTools::sendLineOverPty() {
     QFETCH(QString, text);
     QFETCH(QString, mode);
     QFETCH(QString, ending);
+    QFETCH(QString, checksum);
     QFETCH(int, dataType);
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, logged);
     QString setting = TerminalRig::DefaultSetting();
     if (!mode.isEmpty())
-        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\n").arg(mode, ending);
+        setting += QStringLiteral("[Tools]\nSendMode=%1\nLineEnd=%2\nChecksum=%3\n")
+                       .arg(mode, ending, checksum);
     ToolsRig t(setting);
     QVERIFY(t.started);
     t.rig.shell.dataType = dataType;
-    t.tools->SendText(text);
+    QVERIFY(t.tools->SendText(text).isEmpty());
     QCOMPARE(t.rig.readFarEnd(sent.size()), sent);
     QCOMPARE(t.rig.logLines(), logged.split('|'));
     QVERIFY(t.rig.dialogs.boxes.empty());
 }
 
-// A refused byte sends nothing and gets the hex list's box; the lines sent
-// come back, newest last, after a restart; blanks at their ends included.
+// A refused token sends nothing and raises no box: the refusal names it for
+// the Tools window; the lines sent come back, newest last, after a restart;
+// blanks at their ends included.
 void TestTools::historyAcrossRestart() {
     ToolsRig t(TerminalRig::DefaultSetting() + "[Tools]\nSendMode=Hex\n");
     QVERIFY(t.started);
-    t.tools->SendText("41 100");
-    QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
-    QCOMPARE(t.rig.dialogs.boxes[0].text, QStringLiteral("Warning:Sending byte can't exceed FF!"));
-    QCOMPARE(t.rig.dialogs.boxes[0].title, QStringLiteral("Warning"));
-    QCOMPARE(t.rig.dialogs.boxes[0].icon, MsgIcon::Error);
-    t.tools->SendText(" 42 ");
+    QVERIFY(t.tools->SendText("41 100").contains(QStringLiteral("\"100\"")));
+    QVERIFY(t.rig.dialogs.boxes.empty());
+    QVERIFY(t.tools->SendText(" 42 ").isEmpty());
     QCOMPARE(t.rig.readFarEnd(1), QByteArray("B"));
     QCOMPARE(t.rig.logLines(), QList<QByteArray>{"Sending: 42"});
     for (int i = 0; i < 60; ++i)
@@ -451,6 +517,9 @@ void TestTools::macrosSentAndKept() {
     t.tools->SendMacro(3); // empty: nothing goes
     t.tools->SendMacro(7);
     QCOMPARE(t.rig.readFarEnd(8), QByteArray(" ver\rAT\r"));
+    t.rig.terminal->SetChecksum(ChecksumKind::Xor8);
+    t.tools->SendMacro(7);
+    QCOMPARE(t.rig.readFarEnd(4), QByteArray("AT\x15\r"));
     t.restart();
     QCOMPARE(t.tools->Macros()[0], (Macro{"version", " ver"}));
     QCOMPARE(t.tools->Macros()[7], (Macro{"Shift+F9", "AT"}));
@@ -476,7 +545,7 @@ void TestTools::captureIsExact() {
     const QString path = dir.filePath("cap.bin");
     QByteArray all;
     for (int round = 0; round < 2; ++round) {
-        QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+        QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
         t.tools->StartCapture(path);
         QVERIFY(t.tools->Capturing());
         const QByteArray data = RandomBytes(3000, 7 + round);
@@ -508,7 +577,7 @@ void TestTools::captureDuringFileSend() {
     const QString path = dir.filePath("cap.bin");
     t.tools->StartCapture(path);
     qsizetype received = 0;
-    connect(t.rig.terminal.get(), &Terminal::BlockReceived,
+    connect(t.rig.terminal.get(), &Terminal::BlockReceived, t.rig.terminal.get(),
             [&received](const QByteArray &block) { received += block.size(); });
     {
         EchoingFarEnd echo(t.rig.pty);
@@ -527,7 +596,7 @@ void TestTools::fullDiskStopsCapture() {
     const QString path = dir.filePath("cap.bin");
     QVERIFY(QFile::link("/dev/full", path));
     QVERIFY(QFile::link("/dev/full", path + ".log"));
-    QSignalSpy changed(t.tools.get(), &TerminalTools::CaptureChanged);
+    QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
     t.tools->StartCapture(path);
     QVERIFY(t.tools->Capturing());
     const QByteArray data = RandomBytes(64, 5);
@@ -611,7 +680,7 @@ void TestTools::reopensWhenThePathReturns() {
     }
     rig.make();
     QVERIFY(rig.terminal->Form_Load());
-    TerminalTools tools(*rig.terminal, rig.dialogs, nullptr);
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
     tools.Load();
     MSComm &comm = rig.terminal->Comm();
     QVERIFY(comm.portOpen());

@@ -1,6 +1,6 @@
-#include "ptypeer.h"
+#include "terminal/terminaloptions.h"
 #include "terminalrig.h"
-#include "toolsettings.h"
+#include "tests/support/ptypeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +174,7 @@ void TestTransfer::silentFarEndEndsWithOneBox() {
     m_rig->readFarEnd(1000, 100);
     QVERIFY(m_rig->writeFarEnd("hi"));
     QTRY_COMPARE(m_rig->logLines().last(), QByteArray("Received: 68 69"));
-    terminal.SendNow(SendLineBytes{"ok", {}, {}});
+    terminal.SendNow("ok");
     QCOMPARE(m_rig->readFarEnd(2), QByteArray("ok"));
     QCOMPARE(m_rig->dialogs.boxes.size(), size_t(1));
 }
@@ -206,7 +206,7 @@ void TestTransfer::portIsKeptFromOthersMeanwhile() {
     Terminal &terminal = *m_rig->terminal;
     const QString path = WriteFile("fw.bin", "firmware");
     QVERIFY(terminal.Protocol().Send(TransferProtocol::YMODEM, {path}));
-    terminal.SendNow(SendLineBytes{"no", {}, {}});
+    terminal.SendNow("no");
     m_rig->dialogs.openAnswers.push_back(path);
     terminal.mnuSendFile_Click();
     QVERIFY(!terminal.Protocol().Send(TransferProtocol::XMODEM, {path}));
@@ -235,10 +235,10 @@ void TestTransfer::protocolIsKept() {
     QFETCH(QString, tools);
     QFETCH(TransferProtocol, protocol);
     Start(tools);
-    QCOMPARE(m_rig->terminal->Tools.Protocol, protocol);
-    m_rig->terminal->Tools.Protocol = TransferProtocol::XMODEM1K;
+    QCOMPARE(m_rig->terminal->Options().Protocol, protocol);
+    m_rig->terminal->SetProtocol(TransferProtocol::XMODEM1K);
     m_rig->terminal->Form_Unload();
-    QCOMPARE(ReadToolSettings(m_rig->iniPath()).Protocol, TransferProtocol::XMODEM1K);
+    QCOMPARE(ReadTerminalOptions(m_rig->iniPath()).Protocol, TransferProtocol::XMODEM1K);
 }
 
 QTEST_MAIN(TestTransfer)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receivesink.h"
-#include "sendsource.h"
+#include "transfer/receivesink.h"
+#include "transfer/sendsource.h"
 
 #include <QByteArray>
 #include <QString>

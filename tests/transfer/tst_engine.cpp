@@ -1,9 +1,9 @@
 #include "memoryfiles.h"
-#include "receiveengine.h"
-#include "sendengine.h"
-#include "transfertext.h"
-#include "xmodemframe.h"
-#include "ymodemheader.h"
+#include "transfer/receiveengine.h"
+#include "transfer/sendengine.h"
+#include "transfer/transfertext.h"
+#include "transfer/xmodemframe.h"
+#include "transfer/ymodemheader.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "mscomm.h"
-#include "ptypair.h"
-#include "ptypeer.h"
-#include "receiveengine.h"
-#include "sendengine.h"
-#include "transfersession.h"
-#include "xmodemframe.h"
+#include "platform/serial/mscomm.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/ptypeer.h"
+#include "transfer/receiveengine.h"
+#include "transfer/sendengine.h"
+#include "transfer/transfersession.h"
+#include "transfer/xmodemframe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,167 @@
+#include "lineformat.h"
+
+#include "platform/core/numeric.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace Tarvelink {
+
+namespace {
+
+using ByteTable = std::array<ByteText, 256>;
+
+constexpr ByteTable MakeAsciiTable() {
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b) {
+        table[b].chars[0] = char(b);
+        table[b].size = 1;
+        table[b].separator = 0;
+    }
+    return table;
+}
+
+constexpr ByteTable MakeDecTable() {
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b) {
+        ByteText &t = table[b];
+        int n = 0;
+        if (b >= 100)
+            t.chars[n++] = char('0' + b / 100);
+        if (b >= 10)
+            t.chars[n++] = char('0' + b / 10 % 10);
+        t.chars[n++] = char('0' + b % 10);
+        t.chars[n++] = ' ';
+        t.size = quint8(n);
+        t.separator = 1;
+    }
+    return table;
+}
+
+constexpr ByteTable MakeHexTable() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b) {
+        table[b].chars = {digits[b >> 4], digits[b & 15], ' ', 0};
+        table[b].size = 3;
+        table[b].separator = 1;
+    }
+    return table;
+}
+
+constexpr ByteTable AsciiTable = MakeAsciiTable();
+constexpr ByteTable DecTable = MakeDecTable();
+constexpr ByteTable HexTable = MakeHexTable();
+
+constexpr std::string_view ReceivedPrefix = "Received: ";
+constexpr std::string_view SentPrefix = "Sending: ";
+constexpr qsizetype HexAsciiGap = 2;
+
+std::string_view Prefix(const LineShape &shape) {
+    if (shape.note)
+        return {};
+    return shape.sent ? SentPrefix : ReceivedPrefix;
+}
+
+// The bytes an Ascii line shows: a line ended by its LF drops it, and a CR
+// right before it.
+QByteArrayView ShownAscii(QByteArrayView bytes, const LineShape &shape) {
+    if (!shape.lineFeedEnd || bytes.isEmpty() || bytes.back() != '\n')
+        return bytes;
+    bytes.chop(1);
+    if (!bytes.isEmpty() && bytes.back() == '\r')
+        bytes.chop(1);
+    return bytes;
+}
+
+qsizetype HexColumnsSize(QByteArrayView bytes, const LineShape &shape) {
+    const qsizetype columns = qMax(bytes.size(), qsizetype(shape.columns));
+    return columns > 0 ? 3 * columns - 1 : 0;
+}
+
+// Hex + Ascii shows C0 controls and DEL as dots, as hex dumps do: their own
+// character would break the column or the line.
+char DumpChar(char c) {
+    const auto byte = quint8(c);
+    return byte < 0x20 || byte == 0x7F ? '.' : c;
+}
+
+} // namespace
+
+qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
+    qsizetype size = qsizetype(Prefix(shape).size());
+    switch (shape.note ? DataTypeAscii : shape.dataType) {
+    case DataTypeAscii:
+        return size + ShownAscii(bytes, shape).size();
+    case DataTypeDec:
+        for (const char c : bytes)
+            size += DecTable[quint8(c)].size;
+        break;
+    case DataTypeHexAscii:
+        return bytes.isEmpty() ? size
+                               : size + HexColumnsSize(bytes, shape) + HexAsciiGap + bytes.size();
+    default:
+        size += 3 * bytes.size();
+        break;
+    }
+    return bytes.isEmpty() || shape.openEnd ? size : size - 1;
+}
+
+char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
+    const std::string_view prefix = Prefix(shape);
+    std::memcpy(out, prefix.data(), prefix.size());
+    out += prefix.size();
+    if (shape.dataType == DataTypeAscii || shape.note) {
+        const QByteArrayView shown = ShownAscii(bytes, shape);
+        if (!shown.isEmpty())
+            std::memcpy(out, shown.data(), size_t(shown.size()));
+        return out + shown.size();
+    }
+    if (bytes.isEmpty())
+        return out;
+    if (shape.dataType == DataTypeHexAscii) {
+        char *const hexStart = out;
+        for (const char c : bytes) {
+            std::memcpy(out, HexTable[quint8(c)].chars.data(), 3);
+            out += 3;
+        }
+        --out;
+        const qsizetype pad = HexColumnsSize(bytes, shape) - (out - hexStart) + HexAsciiGap;
+        std::memset(out, ' ', size_t(pad));
+        out += pad;
+        for (const char c : bytes)
+            *out++ = DumpChar(c);
+        return out;
+    }
+    const ByteTable &table = shape.dataType == DataTypeDec ? DecTable : HexTable;
+    for (const char c : bytes) {
+        const ByteText &text = table[quint8(c)];
+        std::memcpy(out, text.chars.data(), text.size);
+        out += text.size;
+    }
+    return shape.openEnd ? out : out - 1;
+}
+
+const ByteText &FormatByte(int dataType, quint8 byte) {
+    switch (dataType) {
+    case DataTypeAscii:
+        return AsciiTable[byte];
+    case DataTypeDec:
+        return DecTable[byte];
+    default:
+        return HexTable[byte];
+    }
+}
+
+qsizetype LineCount(qsizetype n, qsizetype bytesPerLine) {
+    return (n - 1) / bytesPerLine + 1;
+}
+
+Rect ProgressBarRect(const Rect &panel, float fraction) {
+    Rect bar = panel;
+    const qint32 right = panel.left + ToInt32(double(panel.right - panel.left) * double(fraction));
+    bar.right = qMin(right, panel.right);
+    return bar;
+}
+
+} // namespace Tarvelink

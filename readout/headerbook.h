@@ -1,0 +1,37 @@
+#pragma once
+
+#include "lineparse.h"
+
+#include <QByteArrayView>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace Tarvelink {
+
+// The header lines seen, the last one of each separator and field count: a
+// line of names that no number is among ("temp,hum,pres"). A board prints it
+// once at boot, long before the window that names its channels is opened.
+// At most four separators times MaxFields entries, each of at most MaxLine
+// bytes of names.
+class HeaderBook {
+public:
+    static constexpr int MaxFields = 32;
+    static constexpr qsizetype MaxLine = 1024;
+
+    void Take(QByteArrayView line);
+    void Clear() { m_names.clear(); }
+    // The names of the last header of that shape.
+    std::optional<QStringList> Names(const NumberLine &shape) const;
+    std::size_t size() const { return m_names.size(); }
+
+private:
+    std::map<std::pair<FieldSeparator, int>, QStringList> m_names;
+};
+
+// A name as the device wrote it, blanks at the ends and every control
+// character dropped, so received text never spreads over lines.
+QString ReceivedName(QByteArrayView text);
+
+} // namespace Tarvelink

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "settingsfile.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace Tarvelink {
+
+class ProfileSectionReader;
+
+// Where the windows beside the main one (Tools, Readout) keep their place:
+// the keys Left, Top, Width and Height of their own section, in pixels.
+
+// The place the four keys of section hold; empty when one is missing or
+// the size is not positive.
+QRect ReadPlaceKeys(const ProfileSectionReader &section);
+// The four keys of a place; none for an empty place.
+void AddPlaceKeys(ProfileSection &section, const QRect &place);
+
+// Whether a kept place still shows on one of the screens (their available
+// areas): enough of it to take hold of, not a sliver of a monitor since
+// unplugged or of a screen now smaller.
+bool PlaceShown(const QRect &place, const QList<QRect> &screens);
+
+// Where a side window of frame size first opens: right of the main window's
+// frame, else left of it, else as far right as the screen allows; always on
+// the screen.
+QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &screen);
+
+// Puts a side window not shown yet at its kept place when that still shows,
+// else, at its present size, beside the main window. A window not shown yet
+// has no frame: it will get one like the main window's.
+void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main);
+// Shows a side window, or brings it to the front, with the focus.
+void ShowSideWindow(QWidget &window);
+
+} // namespace Tarvelink

@@ -1,0 +1,123 @@
+#include "terminaloptions.h"
+
+#include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
+#include "platform/core/profile.h"
+
+#include <array>
+#include <utility>
+
+namespace Tarvelink {
+
+namespace {
+
+const QString Section = QStringLiteral("Tools");
+
+template <typename Enum, std::size_t N>
+using NameTable = std::array<std::pair<Enum, const char *>, N>;
+
+constexpr NameTable<LineBreakRule, 3> LineBreakNames{{
+    {LineBreakRule::Block, "Block"},
+    {LineBreakRule::Newline, "Newline"},
+    {LineBreakRule::Gap, "Gap"},
+}};
+constexpr NameTable<SendLineMode, 2> SendModeNames{{
+    {SendLineMode::Text, "Text"},
+    {SendLineMode::Hex, "Hex"},
+}};
+constexpr NameTable<LineEnding, 4> LineEndNames{{
+    {LineEnding::None, "None"},
+    {LineEnding::CR, "CR"},
+    {LineEnding::LF, "LF"},
+    {LineEnding::CRLF, "CRLF"},
+}};
+
+constexpr int ValueBufferSize = 64;
+constexpr char AutoGap[] = "Auto";
+
+template <typename Enum, std::size_t N>
+Enum ReadName(const ProfileSectionReader &r, const QString &key, const NameTable<Enum, N> &names,
+              Enum fallback) {
+    const QString text = r.text(key, ValueBufferSize);
+    for (const auto &[value, name] : names) {
+        if (text.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return fallback;
+}
+
+template <typename Enum, std::size_t N>
+QString NameOf(Enum value, const NameTable<Enum, N> &names) {
+    for (const auto &[candidate, name] : names) {
+        if (candidate == value)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+int ReadInt(const ProfileSectionReader &r, const QString &key, int fallback, int low, int high) {
+    return r.number(key, ValueBufferSize, fallback, low, high);
+}
+
+bool ReadBool(const ProfileSectionReader &r, const QString &key, bool fallback) {
+    return ReadInt(r, key, fallback ? 1 : 0, 0, 1) == 1;
+}
+
+QString Flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+TerminalOptions ReadTerminalOptions(const QString &path) {
+    const ProfileSectionReader r(Section, path);
+    const TerminalOptions defaults;
+    TerminalOptions s;
+    s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
+    s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
+    s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
+    s.GapAuto = r.text(QStringLiteral("GapMs"), ValueBufferSize)
+                    .compare(QLatin1StringView(AutoGap), Qt::CaseInsensitive) == 0;
+    s.GapMs = ReadInt(r, QStringLiteral("GapMs"), defaults.GapMs, 1, 60000);
+    s.SendMode = ReadName(r, QStringLiteral("SendMode"), SendModeNames, defaults.SendMode);
+    s.LineEnd = ReadName(r, QStringLiteral("LineEnd"), LineEndNames, defaults.LineEnd);
+    s.Checksum = checksumKindFromName(r.text(QStringLiteral("Checksum"), ValueBufferSize))
+                     .value_or(defaults.Checksum);
+    s.Reopen = ReadBool(r, QStringLiteral("Reopen"), defaults.Reopen);
+    s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
+    s.InBufferLimit =
+        ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
+    s.Protocol = ProtocolFromKey(r.text(QStringLiteral("Protocol"), ValueBufferSize))
+                     .value_or(defaults.Protocol);
+    return s;
+}
+
+qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings) {
+    if (options.GapAuto) {
+        try {
+            return SilentIntervalNs(ParseLineSettings(lineSettings));
+        } catch (const Error &) {
+        }
+    }
+    return qint64(options.GapMs) * 1000000;
+}
+
+ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
+    return {Section,
+            {
+                {QStringLiteral("Follow"), Flag(s.Follow)},
+                {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
+                {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
+                {QStringLiteral("GapMs"),
+                 s.GapAuto ? QString::fromLatin1(AutoGap) : QString::number(s.GapMs)},
+                {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
+                {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
+                {QStringLiteral("Checksum"), checksumName(s.Checksum)},
+                {QStringLiteral("Reopen"), Flag(s.Reopen)},
+                {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
+                {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
+                {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
+            }};
+}
+
+} // namespace Tarvelink

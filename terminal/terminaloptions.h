@@ -1,0 +1,44 @@
+#pragma once
+
+#include "log/linerule.h"
+#include "platform/core/checksum.h"
+#include "platform/serial/mscomm.h"
+#include "settingsfile.h"
+#include "transfer/transferprotocol.h"
+
+#include <QString>
+
+namespace Tarvelink {
+
+enum class SendLineMode { Text, Hex };
+enum class LineEnding { None, CR, LF, CRLF };
+
+// The [Tools] section: options beyond the original window. At these defaults
+// the program behaves exactly as without them.
+struct TerminalOptions {
+    bool Follow = false;
+    bool Timestamps = false;
+    LineBreakRule LineBreak = LineBreakRule::Block;
+    int GapMs = 20;
+    // GapMs=Auto: the silence that ends a Modbus RTU frame at the port's
+    // line settings instead of GapMs.
+    bool GapAuto = false;
+    SendLineMode SendMode = SendLineMode::Text;
+    LineEnding LineEnd = LineEnding::CR;
+    ChecksumKind Checksum = ChecksumKind::None;
+    bool Reopen = true;
+    int LogLimitMB = 1024;
+    // Bytes the serial control holds unread before it stops reading.
+    int InBufferLimit = int(DefaultInBufferLimit);
+    // What Send and Receive by Protocol use.
+    TransferProtocol Protocol = TransferProtocol::YMODEM;
+};
+
+// Missing, empty or unknown values read as their defaults.
+TerminalOptions ReadTerminalOptions(const QString &path);
+// The silence that ends a line under the Gap rule at the line settings text
+// in use; GapMs when that text does not parse.
+qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings);
+ProfileSection TerminalOptionsSection(const TerminalOptions &settings);
+
+} // namespace Tarvelink
