@@ -254,6 +254,9 @@ QWidget *ToolsWindow::CreateTransfer() {
     cmdCancelTransfer = button(QStringLiteral("Cancel"), QKeySequence());
     lblTransfer = new QLabel(box);
     lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The progress text changes many times a second; it must not widen the
+    // window as it grows.
+    lblTransfer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(cmbProtocol, 0, 0);
     grid->addWidget(cmdSendProtocol, 0, 1);
     grid->addWidget(cmdReceiveProtocol, 0, 2);
