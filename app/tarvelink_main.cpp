@@ -3,6 +3,7 @@
 #include "shell/appicon.h"
 #include "shell/form1.h"
 #include "shell/windowimages.h"
+#include "terminal/settingsfile.h"
 #include "terminal/terminal.h"
 #include "version.h"
 
@@ -73,6 +74,10 @@ int main(int argc, char *argv[]) {
                   QCoreApplication::applicationDirPath(),
                   QFileInfo(QCoreApplication::applicationFilePath()).fileName())
             : QFileInfo(options.settingsFile).absoluteFilePath();
+    // A file named on purpose starts from the defaults; the file beside the
+    // program must be there, as the window says when it is not.
+    if (!options.settingsFile.isEmpty())
+        Tarvelink::CreateFromDefaults(settingsPath, QStringLiteral(":/tarvelink.ini"));
     Tarvelink::Form1 window(dialogs, settingsPath);
     // A missing settings file has been reported; the window is never shown.
     if (!window.Form_Load())

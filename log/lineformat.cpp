@@ -89,8 +89,10 @@ char DumpChar(char c) {
 } // namespace
 
 qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
+    if (shape.note)
+        return bytes.size();
     qsizetype size = qsizetype(Prefix(shape).size());
-    switch (shape.note ? DataTypeAscii : shape.dataType) {
+    switch (shape.dataType) {
     case DataTypeAscii:
         return size + ShownAscii(bytes, shape).size();
     case DataTypeDec:
@@ -109,9 +111,15 @@ qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
 
 char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
     const std::string_view prefix = Prefix(shape);
-    std::memcpy(out, prefix.data(), prefix.size());
+    if (!prefix.empty())
+        std::memcpy(out, prefix.data(), prefix.size());
     out += prefix.size();
-    if (shape.dataType == DataTypeAscii || shape.note) {
+    if (shape.note) {
+        if (!bytes.isEmpty())
+            std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        return out + bytes.size();
+    }
+    if (shape.dataType == DataTypeAscii) {
         const QByteArrayView shown = ShownAscii(bytes, shape);
         if (!shown.isEmpty())
             std::memcpy(out, shown.data(), size_t(shown.size()));
@@ -134,12 +142,15 @@ char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
         return out;
     }
     const ByteTable &table = shape.dataType == DataTypeDec ? DecTable : HexTable;
-    for (const char c : bytes) {
-        const ByteText &text = table[quint8(c)];
-        std::memcpy(out, text.chars.data(), text.size);
-        out += text.size;
+    // A closed line has no separator after its last byte, nor room for one.
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const ByteText &text = table[quint8(bytes[k])];
+        const bool closing = k + 1 == bytes.size() && !shape.openEnd;
+        const qsizetype size = closing ? text.size - text.separator : text.size;
+        std::memcpy(out, text.chars.data(), size_t(size));
+        out += size;
     }
-    return shape.openEnd ? out : out - 1;
+    return out;
 }
 
 const ByteText &FormatByte(int dataType, quint8 byte) {

@@ -41,8 +41,8 @@ struct LineShape {
     // Hex + Ascii pads the hex bytes to this many, so the characters of
     // lines shorter than the others stand in one column.
     int columns = 0;
-    // A line of the program's own, such as a file transfer's "--- " lines:
-    // its bytes as text without a prefix, whatever the representation.
+    // A note of the program's own (a port event): its bytes as they are,
+    // no prefix, in every representation.
     bool note = false;
 };
 

@@ -129,6 +129,12 @@ void LogModel::append(bool sent, int dataType, QByteArrayView bytes, qint64 time
     endAppend();
 }
 
+void LogModel::appendNote(QByteArrayView text, qint64 time) {
+    m_appendNote = true;
+    append(false, DataTypeAscii, text, time);
+    m_appendNote = false;
+}
+
 void LogModel::clear() {
     beginResetModel();
     // The first block and page are kept: a log that clears itself every few
@@ -180,12 +186,6 @@ void LogModel::dropOldest() {
         m_times.pop_front();
     ++m_revision;
     endRemoveRows();
-}
-
-void LogModel::appendNote(QByteArrayView text, qint64 time) {
-    m_appendNote = true;
-    append(false, DataTypeAscii, text, time);
-    m_appendNote = false;
 }
 
 void LogModel::beginAppend(int rows, bool sent, qint64 time) {

@@ -45,9 +45,8 @@ public:
     qint64 time(int index) const;
     void append(bool sent, int dataType, QByteArrayView payload, qint64 time = 0,
                 End end = End::Closed);
-    // A line of the program's own: its text as it is, in every
-    // representation.
-    void appendNote(QByteArrayView text, qint64 time = 0);
+    // A line of the program's own, shown as its text is (LineShape::note).
+    void appendNote(QByteArrayView text, qint64 time);
     void clear();
     // Drops the oldest eighth of the lines, at least one.
     void dropOldest();

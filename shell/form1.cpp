@@ -171,6 +171,10 @@ void Form1::CreateMenus() {
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
     connect(m_logMenu, &LogMenu::readoutRequested, this, &Form1::ShowReadout);
     connect(m_logMenu, &LogMenu::toolsRequested, this, &Form1::ShowTools);
+    connect(m_logMenu, &LogMenu::connectionToggled, m_tools.get(), &Workbench::ToggleConnection);
+    connect(m_tools.get(), &Workbench::PortChanged, m_logMenu, [this] {
+        m_logMenu->ShowConnected(m_terminal->Comm().portOpen() || m_tools->Reopener().waiting());
+    });
 }
 
 bool Form1::Form_Load() {
@@ -179,6 +183,9 @@ bool Form1::Form_Load() {
     cmbDataType->setCurrentIndex(2);
     if (!m_terminal->Form_Load())
         return false;
+    const TerminalOptions &options = m_terminal->Options();
+    if (options.RememberMode)
+        cmbDataType->setCurrentIndex(options.DataType);
     m_readout->Form_Load();
     m_logMenu->ApplySettings();
     m_tools->Load();
@@ -378,6 +385,13 @@ void Form1::RefreshStatusBar() {
 
 void Form1::ClearMessagePanel() {
     EraseRect(m_messageRect);
+    m_surface.Refresh();
+}
+
+void Form1::ShowMessage(const QString &text) {
+    EraseRect(m_messageRect);
+    m_surface.setForeColor(TextColor);
+    m_surface.DrawText(text, m_messageRect, DT_CENTER);
     m_surface.Refresh();
 }
 

@@ -59,6 +59,7 @@ public:
     void SetSendReceiveState() override;
     Rect MessageRect() const override { return m_messageRect; }
     void ClearMessagePanel() override;
+    void ShowMessage(const QString &text) override;
     DrawingSurface &Surface() override { return m_surface; }
     int DataType() const override;
     QWidget *Window() override { return this; }

@@ -73,6 +73,8 @@ void LogMenu::CreateActions() {
     mnuFollow->setCheckable(true);
     mnuTimestamps = Command(this, QStringLiteral("Timestamps"), {});
     mnuTimestamps->setCheckable(true);
+    mnuConnect = Command(this, QStringLiteral("Disconnect"),
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     mnuTools = Command(this, QStringLiteral("Tools..."), {QKeySequence(Qt::CTRL | Qt::Key_T)});
     mnuReadout = Command(this, QStringLiteral("Readout..."), {QKeySequence(Qt::CTRL | Qt::Key_D)});
     mnuFindNext = Command(this, QStringLiteral("Find Next"), {QKeySequence(Qt::Key_F3)});
@@ -85,10 +87,10 @@ void LogMenu::CreateActions() {
     mnuLog->addSeparator();
     mnuLog->addActions({mnuFollow, mnuTimestamps});
     mnuLog->addSeparator();
-    mnuLog->addActions({mnuTools, mnuReadout});
+    mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
     m_window.addActions({mnuCopy, mnuCopyAll, mnuSelectAll, mnuFind, mnuFollow, mnuTimestamps,
-                         mnuTools, mnuReadout, mnuFindNext, mnuFindPrevious});
+                         mnuConnect, mnuTools, mnuReadout, mnuFindNext, mnuFindPrevious});
 
     connect(mnuCopy, &QAction::triggered, this, &LogMenu::mnuCopy_Click);
     connect(mnuCopyAll, &QAction::triggered, this, &LogMenu::mnuCopyAll_Click);
@@ -98,6 +100,7 @@ void LogMenu::CreateActions() {
     connect(mnuFindPrevious, &QAction::triggered, this, &LogMenu::mnuFindPrevious_Click);
     connect(mnuFollow, &QAction::triggered, this, &LogMenu::mnuFollow_Click);
     connect(mnuTimestamps, &QAction::triggered, this, &LogMenu::mnuTimestamps_Click);
+    connect(mnuConnect, &QAction::triggered, this, &LogMenu::connectionToggled);
     connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
     connect(mnuReadout, &QAction::triggered, this, &LogMenu::readoutRequested);
 }
@@ -191,6 +194,10 @@ void LogMenu::Search_Finished(int row) {
     }
     ShowStatus(QString());
     m_view.selectRow(row);
+}
+
+void LogMenu::ShowConnected(bool connected) {
+    mnuConnect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 }
 
 void LogMenu::ShowStatus(const QString &text) {

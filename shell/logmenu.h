@@ -39,6 +39,10 @@ public:
     void mnuFollow_Click(bool checked);
     void mnuTimestamps_Click(bool checked);
 
+    // The connection entry's caption: Disconnect while the port is open
+    // or its device awaited, else Connect.
+    void ShowConnected(bool connected);
+
     FindBox *findBox() const;
     LogSearch &search() { return *m_search; }
 
@@ -49,6 +53,8 @@ public:
     QAction *mnuFind = nullptr;
     QAction *mnuFollow = nullptr;
     QAction *mnuTimestamps = nullptr;
+    // Disconnect or Connect, as the port stands (Ctrl+Shift+O).
+    QAction *mnuConnect = nullptr;
     QAction *mnuTools = nullptr;
     QAction *mnuReadout = nullptr;
     // Shortcuts only (F3, Shift+F3), in the main window and the Find window.
@@ -57,6 +63,7 @@ public:
 
 signals:
     void toolsRequested();
+    void connectionToggled();
     void readoutRequested();
 
 private:

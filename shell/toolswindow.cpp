@@ -2,6 +2,9 @@
 
 #include "macrodialog.h"
 #include "platform/core/errors.h"
+#include "platform/core/linesettings.h"
+#include "terminal/devicechoices.h"
+#include "terminal/portlist.h"
 #include "terminal/terminal.h"
 #include "terminal/workbench.h"
 
@@ -10,9 +13,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +33,13 @@ namespace Tarvelink {
 namespace {
 
 constexpr int LampSize = 12;
+
+const QString ByIdFolder = QStringLiteral("/dev/serial/by-id");
+
+constexpr int BaudRates[] = {300,    600,     1200,    2400,    4800,    9600,   19200,
+                             38400,  57600,   115200,  230400,  460800,  500000, 576000,
+                             921600, 1000000, 1500000, 2000000, 3000000, 4000000};
+constexpr char Parities[] = {'n', 'e', 'o', 'm', 's'};
 
 QPixmap LampPicture(bool on) {
     QPixmap picture(LampSize, LampSize);
@@ -77,20 +89,179 @@ QKeySequence ToolsWindow::MacroKey(int index) {
 
 void ToolsWindow::CreateControls() {
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(CreatePort());
     layout->addWidget(CreateSendLine());
     layout->addWidget(CreateMacros());
     layout->addWidget(CreateFraming());
     layout->addWidget(CreateLines());
-    auto *port = new QGroupBox(QStringLiteral("Port"), this);
-    auto *portLayout = new QVBoxLayout(port);
-    lblPortState = new QLabel(port);
-    lblPortState->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    portLayout->addWidget(lblPortState);
-    layout->addWidget(port);
     layout->addWidget(CreateCapture());
     layout->addWidget(CreateTransfer());
     layout->addStretch();
     setFocusProxy(txtSend);
+}
+
+QWidget *ToolsWindow::CreatePort() {
+    auto *box = new QGroupBox(QStringLiteral("Port"), this);
+    auto *grid = new QGridLayout(box);
+    cmbDevice = new QComboBox(box);
+    cmbDevice->setEditable(true);
+    cmbDevice->setInsertPolicy(QComboBox::NoInsert);
+    cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbDevice->setMinimumContentsLength(24);
+    cmbDevice->setToolTip(QStringLiteral("Ctrl+L: type a device path or a loop://, socket:// or "
+                                         "rfc2217:// address and press Enter to open it"));
+    cmbDevice->lineEdit()->installEventFilter(this);
+    cmdConnect = new QPushButton(box);
+    cmdConnect->setAutoDefault(false);
+    cmdConnect->setToolTip(
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O).toString(QKeySequence::NativeText));
+    grid->addWidget(new QLabel(QStringLiteral("Device:"), box), 0, 0);
+    grid->addWidget(cmbDevice, 0, 1, 1, 8);
+    grid->addWidget(cmdConnect, 0, 9);
+
+    cmbBaud = new QComboBox(box);
+    cmbBaud->setEditable(true);
+    cmbBaud->setInsertPolicy(QComboBox::NoInsert);
+    for (int rate : BaudRates)
+        cmbBaud->addItem(QString::number(rate));
+    cmbBaud->lineEdit()->setValidator(new QIntValidator(1, 99999999, cmbBaud));
+    cmbDataBits = new QComboBox(box);
+    cmbDataBits->addItems(
+        {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
+    cmbParity = new QComboBox(box);
+    cmbParity->addItems({QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd"),
+                         QStringLiteral("Mark"), QStringLiteral("Space")});
+    cmbStopBits = new QComboBox(box);
+    cmbStopBits->addItems({QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
+    cmbFlow = new QComboBox(box);
+    cmbFlow->addItems(
+        {QStringLiteral("None"), QStringLiteral("RTS/CTS"), QStringLiteral("XON/XOFF")});
+    int column = 0;
+    for (const auto &[caption, control] : {std::pair<const char *, QComboBox *>{"Baud:", cmbBaud},
+                                           {"Data:", cmbDataBits},
+                                           {"Parity:", cmbParity},
+                                           {"Stop:", cmbStopBits},
+                                           {"Flow:", cmbFlow}}) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), box), 1, column++);
+        grid->addWidget(control, 1, column++);
+    }
+    lblPortState = new QLabel(box);
+    lblPortState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(lblPortState, 2, 0, 1, 10);
+
+    auto *focusDevice = new QAction(this);
+    focusDevice->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    focusDevice->setShortcutContext(Qt::WindowShortcut);
+    connect(focusDevice, &QAction::triggered, this, [this] {
+        cmbDevice->setFocus(Qt::ShortcutFocusReason);
+        cmbDevice->lineEdit()->selectAll();
+    });
+    addAction(focusDevice);
+    auto *toggle = new QAction(this);
+    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    toggle->setShortcutContext(Qt::WindowShortcut);
+    connect(toggle, &QAction::triggered, this, &ToolsWindow::cmdConnect_Click);
+    addAction(toggle);
+
+    connect(cmbDevice, &QComboBox::activated, this, &ToolsWindow::cmbDevice_Activated);
+    connect(cmdConnect, &QPushButton::clicked, this, &ToolsWindow::cmdConnect_Click);
+    connect(cmbBaud->lineEdit(), &QLineEdit::editingFinished, this,
+            &ToolsWindow::LineSettings_Change);
+    connect(cmbBaud, &QComboBox::activated, this, &ToolsWindow::LineSettings_Change);
+    for (QComboBox *control : {cmbDataBits, cmbParity, cmbStopBits})
+        connect(control, &QComboBox::currentIndexChanged, this, &ToolsWindow::LineSettings_Change);
+    connect(cmbFlow, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbFlow_Change);
+
+    m_deviceFolders = new QFileSystemWatcher(this);
+    connect(m_deviceFolders, &QFileSystemWatcher::directoryChanged, this, [this] {
+        WatchDeviceFolders();
+        ShowDevices();
+    });
+    WatchDeviceFolders();
+    ShowDevices();
+    ShowLineSettings();
+    return box;
+}
+
+// /dev for nodes that come and go, and the by-id folder (with the folder it
+// appears in) for the names that stay with an adapter.
+void ToolsWindow::WatchDeviceFolders() {
+    for (const QString &folder :
+         {QStringLiteral("/dev"), QStringLiteral("/dev/serial"), ByIdFolder}) {
+        if (QFileInfo(folder).isDir() && !m_deviceFolders->directories().contains(folder))
+            m_deviceFolders->addPath(folder);
+    }
+}
+
+void ToolsWindow::ShowDevices() {
+    const QString typed = cmbDevice->currentText();
+    const QList<DeviceChoice> choices = DeviceChoices(
+        PresentSerialDevices(), ByIdNames(ByIdFolder),
+        ReadPortMap(m_tools.terminal().settingsPath()), m_tools.terminal().Options().Recent);
+    const QSignalBlocker quiet(cmbDevice);
+    cmbDevice->clear();
+    for (const DeviceChoice &choice : choices)
+        cmbDevice->addItem(choice.label, choice.device);
+    const MSComm &comm = m_tools.terminal().Comm();
+    cmbDevice->setEditText(typed.isEmpty() ? comm.portDevice(comm.commPort()) : typed);
+}
+
+void ToolsWindow::ShowLineSettings() {
+    const MSComm &comm = m_tools.terminal().Comm();
+    m_showingLineSettings = true;
+    try {
+        const LineSettings line = ParseLineSettings(comm.settings());
+        cmbBaud->setEditText(QString::number(line.baudRate));
+        cmbDataBits->setCurrentIndex(line.dataBits - 5);
+        cmbParity->setCurrentIndex(
+            int(std::find(std::begin(Parities), std::end(Parities), line.parity) -
+                std::begin(Parities)));
+        cmbStopBits->setCurrentIndex(line.stopBitsTimesTwo - 2);
+    } catch (const Error &) {
+        // The port keeps a text it took; nothing else reaches here.
+    }
+    cmbFlow->setCurrentIndex(int(m_tools.terminal().Options().Flow));
+    m_showingLineSettings = false;
+}
+
+void ToolsWindow::cmbDevice_Enter() {
+    m_tools.OpenDevice(cmbDevice->currentText());
+    ShowDevices();
+}
+
+void ToolsWindow::cmbDevice_Activated(int index) {
+    const QString device = cmbDevice->itemData(index).toString();
+    if (device.isEmpty())
+        return;
+    cmbDevice->setEditText(device);
+    m_tools.OpenDevice(device);
+}
+
+void ToolsWindow::cmdConnect_Click() {
+    m_tools.ToggleConnection();
+}
+
+void ToolsWindow::LineSettings_Change() {
+    if (m_showingLineSettings)
+        return;
+    LineSettings line;
+    line.baudRate = cmbBaud->currentText().toInt();
+    line.dataBits = cmbDataBits->currentIndex() + 5;
+    line.parity = Parities[qBound(0, cmbParity->currentIndex(), 4)];
+    line.stopBitsTimesTwo = cmbStopBits->currentIndex() + 2;
+    const QString text = LineSettingsText(line);
+    if (text == m_tools.terminal().Comm().settings())
+        return;
+    UsePort([this, &text](MSComm &) { m_tools.terminal().SetLineSettings(text); });
+    ShowLineSettings();
+    ShowPortState();
+}
+
+void ToolsWindow::cmbFlow_Change() {
+    if (m_showingLineSettings)
+        return;
+    UsePort([this](MSComm &) { m_tools.terminal().SetFlow(FlowControl(cmbFlow->currentIndex())); });
+    ShowLineSettings();
 }
 
 QWidget *ToolsWindow::CreateSendLine() {
@@ -271,6 +442,15 @@ QWidget *ToolsWindow::CreateTransfer() {
 }
 
 bool ToolsWindow::eventFilter(QObject *watched, QEvent *event) {
+    // Enter is taken before the box sees it, which would otherwise pick a
+    // list entry of the same text as well.
+    if (watched == cmbDevice->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QWidget::eventFilter(watched, event);
+        cmbDevice_Enter();
+        return true;
+    }
     if (watched == txtSend && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         std::optional<QString> line;
@@ -404,6 +584,8 @@ void ToolsWindow::cmdCapture_Click() {
 
 void ToolsWindow::ShowPortState() {
     lblPortState->setText(PortStateText(m_tools.Facts()));
+    const bool connected = m_tools.terminal().Comm().portOpen() || m_tools.Reopener().waiting();
+    cmdConnect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
     const MSComm &comm = m_tools.terminal().Comm();
     const QString missing = comm.controlLinesMissing();
     fraLines->setEnabled(missing.isEmpty());

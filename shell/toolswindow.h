@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,10 +21,10 @@ namespace Tarvelink {
 class MSComm;
 class Workbench;
 
-// The Tools window: a send line with its history, eight macro buttons, how
-// received bytes fall into lines, the control lines, the port's state in
-// words, the capture and file transfer by protocol. Non-modal; the main
-// window keeps one at a time.
+// The Tools window: the device and its line settings with Connect, a send
+// line with its history, eight macro buttons, how received bytes fall into
+// lines, the control lines, the port's state in words, the capture and file
+// transfer by protocol. Non-modal; the main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,14 @@ public:
     static QKeySequence MacroKey(int index);
     void EditMacro(int index);
 
+    // The device box lists what the system has; Enter opens what it holds.
+    QComboBox *cmbDevice = nullptr;
+    QPushButton *cmdConnect = nullptr;
+    QComboBox *cmbBaud = nullptr;
+    QComboBox *cmbDataBits = nullptr;
+    QComboBox *cmbParity = nullptr;
+    QComboBox *cmbStopBits = nullptr;
+    QComboBox *cmbFlow = nullptr;
     QLineEdit *txtSend = nullptr;
     QPushButton *cmdSend = nullptr;
     QComboBox *cmbSendMode = nullptr;
@@ -66,6 +75,7 @@ protected:
 
 private:
     void CreateControls();
+    QWidget *CreatePort();
     QWidget *CreateSendLine();
     QWidget *CreateMacros();
     QWidget *CreateLines();
@@ -73,6 +83,11 @@ private:
     QWidget *CreateCapture();
     QWidget *CreateTransfer();
 
+    void cmbDevice_Enter();
+    void cmbDevice_Activated(int index);
+    void cmdConnect_Click();
+    void LineSettings_Change();
+    void cmbFlow_Change();
     void txtSend_ReturnPressed();
     void cmbSendMode_Change();
     void cmbLineEnd_Change();
@@ -92,6 +107,10 @@ private:
     void cmdCancelTransfer_Click();
     void ShowTransfer();
     void ShowPortState();
+    // The device box's list afresh, the typed text kept.
+    void ShowDevices();
+    void WatchDeviceFolders();
+    void ShowLineSettings();
     void ShowModemLines();
     void ShowCapture();
     void ShowMacros();
@@ -101,6 +120,8 @@ private:
 
     Workbench &m_tools;
     Dialogs &m_dialogs;
+    QFileSystemWatcher *m_deviceFolders = nullptr;
+    bool m_showingLineSettings = false;
 };
 
 } // namespace Tarvelink

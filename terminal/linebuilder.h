@@ -34,7 +34,7 @@ public:
                const LineLayout &layout);
     // One sent line in Ascii, whatever its length.
     void AppendSentText(QByteArrayView bytes, qint64 localMs, int logLimitMB);
-    // One line of the program's own, as it is.
+    // A note of the program's own, as it is.
     void AppendNote(QByteArrayView text, qint64 localMs, int logLimitMB);
 
     // When a block arrived; a set source (a test's script) answers instead

@@ -56,7 +56,8 @@ QList<PortMapEntry> ReadPortMap(const QString &settingsPath) {
 QList<PresentDevice> PresentSerialDevices() {
     QList<PresentDevice> devices;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        PresentDevice device{info.systemLocation(), info.description(), {}, {}};
+        PresentDevice device{info.systemLocation(), info.description(), {}, {},
+                             info.manufacturer(),   info.serialNumber()};
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
             device.vendorId = info.vendorIdentifier();
             device.productId = info.productIdentifier();

@@ -21,6 +21,8 @@ struct PresentDevice {
     QString description;
     std::optional<quint16> vendorId;
     std::optional<quint16> productId;
+    QString manufacturer;
+    QString serialNumber;
 };
 
 // The keys 1 to 99 of [Ports] that hold a device, in port order.

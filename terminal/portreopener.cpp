@@ -17,19 +17,22 @@ PortReopener::PortReopener(Terminal &terminal, QObject *parent)
 }
 
 void PortReopener::MSComm1_DeviceLost() {
-    if (!m_terminal.Options().Reopen)
-        return;
-    const QString device = m_terminal.Comm().deviceText();
+    if (m_terminal.Options().Reopen)
+        Await(m_terminal.Comm().deviceText());
+}
+
+bool PortReopener::Await(const QString &device) {
     try {
         const DeviceSpec form = ParseDeviceSpec(device);
         if (form.kind != DeviceSpec::Kind::Path)
-            return;
+            return false;
         m_deviceText = device;
         m_watcher.watch(form.path);
     } catch (const Error &) {
-        return;
+        return false;
     }
     emit WaitingChanged();
+    return true;
 }
 
 // An opening by other means (the settings dialog) ends the wait.
@@ -42,13 +45,16 @@ void PortReopener::Watcher_Changed() {
     MSComm &comm = m_terminal.Comm();
     try {
         // The port may have been set to another device meanwhile.
-        if (DeviceForPort(comm.commPort(), m_terminal.settingsPath()) != m_deviceText) {
+        if (comm.portDevice(comm.commPort()) != m_deviceText) {
             stopWaiting();
             return;
         }
         if (!QFileInfo::exists(m_watcher.path()))
             return;
+        // The opening ends the wait and forgets what was awaited.
+        const QString device = m_deviceText;
         comm.setPortOpen(true);
+        emit Reopened(device);
     } catch (const Error &) {
         // Not ready yet (a node whose permissions udev has still to set):
         // the next change of the node tries again.

@@ -9,9 +9,8 @@ namespace Tarvelink {
 
 class Terminal;
 
-// Opens a lost device path again, with the same port and line settings, as
-// soon as it is back and opens ([Tools] Reopen). The loss has been reported
-// as always; the reopening itself shows nothing.
+// Opens a lost or missing device path, with the same port and line
+// settings, as soon as it is there and opens ([Tools] Reopen).
 class PortReopener : public QObject {
     Q_OBJECT
 public:
@@ -19,15 +18,20 @@ public:
 
     bool waiting() const { return m_watcher.watching(); }
     QString waitingFor() const { return m_watcher.path(); }
+    // Waits for the device text of the port, when it is a path; false
+    // when it is not one.
+    bool Await(const QString &device);
+    void stopWaiting();
 
 signals:
     void WaitingChanged();
+    // The awaited device is open.
+    void Reopened(const QString &device);
 
 private:
     void MSComm1_DeviceLost();
     void MSComm1_PortStateChanged();
     void Watcher_Changed();
-    void stopWaiting();
 
     Terminal &m_terminal;
     DeviceWatcher m_watcher;

@@ -1,5 +1,8 @@
 #include "portstatetext.h"
 
+#include <QFileInfo>
+#include <unistd.h>
+
 namespace Tarvelink {
 
 QString PortStateText(const PortFacts &facts) {
@@ -12,12 +15,40 @@ QString PortStateText(const PortFacts &facts) {
         condition = QStringLiteral("Closed");
         break;
     case PortCondition::Waiting:
-        condition = QStringLiteral("Lost; waiting for %1 to return").arg(facts.device);
+        condition = facts.failure.isEmpty()
+                        ? QStringLiteral("Lost; waiting for %1 to return").arg(facts.device)
+                        : QStringLiteral("Closed; waiting for %1").arg(facts.device);
+        break;
+    case PortCondition::Disconnected:
+        condition = QStringLiteral("Disconnected");
         break;
     }
+    if (facts.condition != PortCondition::Open && facts.condition != PortCondition::Disconnected &&
+        !facts.failure.isEmpty())
+        condition += QLatin1Char('\n') + facts.failure;
     return QStringLiteral("Port %1: %2\n%3\n%4")
         .arg(facts.port)
         .arg(facts.device, facts.settings, condition);
+}
+
+DeviceAccess AccessOf(const QString &path) {
+    const QByteArray name = QFileInfo(path).absoluteFilePath().toLocal8Bit();
+    return {QFileInfo::exists(path), ::access(name.constData(), R_OK | W_OK) == 0};
+}
+
+QString WhyNotOpen(const QString &device, const QString &systemText, const DeviceAccess &access) {
+    if (device.startsWith(QLatin1Char('/'))) {
+        if (!access.exists)
+            return QStringLiteral("%1 does not exist").arg(device);
+        if (!access.readWrite)
+            return QStringLiteral("Permission denied on %1: add yourself to the dialout group "
+                                  "(sudo adduser $USER dialout) and log in again")
+                .arg(device);
+        if (systemText.contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
+            systemText.contains(QLatin1String("lock"), Qt::CaseInsensitive))
+            return QStringLiteral("%1 is busy: another program has it open").arg(device);
+    }
+    return systemText;
 }
 
 } // namespace Tarvelink

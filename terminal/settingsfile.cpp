@@ -4,6 +4,7 @@
 #include "platform/core/profile.h"
 #include "terminal.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -47,6 +48,14 @@ FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, cons
         const QString content = old ? DecodeAnsi(*old) : QString();
         return std::optional(EncodeAnsi(WithProfileSections(content, sections)));
     });
+}
+
+bool CreateFromDefaults(const QString &path, const QString &defaults) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || !QFile::copy(defaults, path))
+        return false;
+    // A copy of a compiled-in file comes read-only.
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther);
 }
 
 QString QuoteValue(const QString &value) {

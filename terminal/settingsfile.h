@@ -22,6 +22,10 @@ FileWrite WriteProfileKeys(const QString &section,
 // The same for several sections in one replacement of the file.
 FileWrite WriteProfileSections(const std::vector<ProfileSection> &sections, const QString &path);
 
+// A settings file that does not exist yet is made a copy of defaults, the
+// user's to write. False when it exists already or cannot be made.
+bool CreateFromDefaults(const QString &path, const QString &defaults);
+
 // A value in quotes keeps blanks at either end through the trimming of
 // profile values; inside the quotes \r, \n and \0 stand for CR, LF and NUL
 // and \\ for a backslash, so the value stays on one line and a NUL does not

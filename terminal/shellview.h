@@ -3,6 +3,7 @@
 #include "platform/gui/drawingsurface.h"
 #include "platform/gui/rect.h"
 
+class QString;
 class QWidget;
 
 namespace Tarvelink {
@@ -19,6 +20,8 @@ public:
     // RefreshStatusBar.
     virtual Rect MessageRect() const = 0;
     virtual void ClearMessagePanel() = 0;
+    // A short text in the message panel, in place of what it showed.
+    virtual void ShowMessage(const QString &text) = 0;
 
     // The window's persistent image (the progress bar is drawn into it).
     virtual DrawingSurface &Surface() = 0;

@@ -12,6 +12,7 @@
 #include "settingsfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -54,6 +55,7 @@ bool Terminal::Form_Load() {
     try {
         ReadTerminalSettings(path, m_settings);
         SetOptions(ReadTerminalOptions(path));
+        m_comm.setFlowControl(m_options.Flow);
 
         m_comm.setCommPort(ToInt16(m_settings.Port));
         m_comm.setSettings(m_settings.BordRate);
@@ -73,6 +75,8 @@ void Terminal::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    if (m_options.RememberMode)
+        m_options.DataType = m_shell.DataType();
     m_notices.Close();
     m_transfer.Stop();
     m_protocol.Cancel();
@@ -95,6 +99,16 @@ void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
     m_comm.setInBufferLimit(options.InBufferLimit);
+}
+
+void Terminal::SetLineSettings(const QString &text) {
+    m_comm.setSettings(text);
+    m_settings.BordRate = text;
+}
+
+void Terminal::SetFlow(FlowControl flow) {
+    m_comm.setFlowControl(flow);
+    m_options.Flow = flow;
 }
 
 void Terminal::SetGap(int ms, bool automatic) {
@@ -159,7 +173,23 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     m_portLost = true;
     m_reopenFailed = false;
     m_transfer.DeviceLost();
-    m_notices.PostLoss(description);
+    // A device path that is awaited again says so in the log, without a box
+    // that would take the focus at every reset of a board.
+    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/')))
+        LogPortEvent(m_comm.deviceText(), QStringLiteral("lost"));
+    else
+        m_notices.PostLoss(description);
+}
+
+void Terminal::LogPortEvent(const QString &device, const QString &what) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString line = QStringLiteral("--- %1 %2 ").arg(device, what);
+    m_lines.AppendNote(EncodeAnsi(line + time), LocalMs(m_lines.Now()), m_options.LogLimitMB);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+    m_shell.ShowMessage(line + time);
+    emit PortEventLogged(line + now.toString(QStringLiteral("yyyy-MM-dd ")) + time);
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {

@@ -75,6 +75,10 @@ public:
     void AddBytesToLog(Direction direction, QByteArrayView bytes);
     // Every section into the settings file at once, as shut-down writes it.
     void WriteSettingsFile();
+    // A line of the log about the port itself: "--- ", the device, what
+    // happened and the time of day; also shown in the status bar's message
+    // panel.
+    void LogPortEvent(const QString &device, const QString &what);
 
     bool Sending() const { return m_sending; }
     bool Receiving() const { return m_receiving; }
@@ -96,13 +100,20 @@ public:
 
     // The [Tools] options, read at start-up and written at shut-down. A
     // change takes effect at once: timestamps in the log's view, the input
-    // limit in the serial control, the rest at their next use.
+    // limit in the serial control, the rest at their next use (the flow
+    // control at the next opening, or at once through SetFlow).
     const TerminalOptions &Options() const { return m_options; }
     void SetOptions(const TerminalOptions &options);
     void SetTimestamps(bool on);
     void SetFollow(bool on) { m_options.Follow = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
+    // Raises Error when the open device refuses it; the option then stays.
+    void SetFlow(FlowControl flow);
+    // New line settings for the port, at once on an open one, kept as
+    // BordRate; a text the serial control refuses raises Error and changes
+    // nothing.
+    void SetLineSettings(const QString &text);
     void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
     void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
     void SetProtocol(TransferProtocol protocol) { m_options.Protocol = protocol; }
@@ -123,6 +134,9 @@ signals:
     // Every block read from the port while receiving, before it is logged:
     // for windows that follow the traffic beside the log.
     void BlockReceived(const QByteArray &block);
+    // A port event was logged; datedLine is its line with the date before
+    // the time, for records that span days.
+    void PortEventLogged(const QString &datedLine);
 
 private:
     bool RefuseDuringTransfer();

@@ -32,7 +32,25 @@ constexpr NameTable<LineEnding, 4> LineEndNames{{
     {LineEnding::CRLF, "CRLF"},
 }};
 
+constexpr NameTable<FlowControl, 3> FlowNames{{
+    {FlowControl::None, "None"},
+    {FlowControl::RtsCts, "RtsCts"},
+    {FlowControl::XonXoff, "XonXoff"},
+}};
+// Indices of the toolbar's data type list.
+constexpr NameTable<int, 3> DataTypeNames{{
+    {0, "Ascii"},
+    {1, "Dec"},
+    {2, "Hex"},
+}};
+
 constexpr int ValueBufferSize = 64;
+constexpr int DeviceBufferSize = 1024;
+
+QString RecentKey(int index) {
+    return QStringLiteral("Recent%1").arg(index + 1);
+}
+
 constexpr char AutoGap[] = "Auto";
 
 template <typename Enum, std::size_t N>
@@ -87,6 +105,14 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     s.LogLimitMB = ReadInt(r, QStringLiteral("LogLimitMB"), defaults.LogLimitMB, 1, 1 << 20);
     s.InBufferLimit =
         ReadInt(r, QStringLiteral("InBufferLimit"), defaults.InBufferLimit, 4096, 1 << 30);
+    s.Flow = ReadName(r, QStringLiteral("Flow"), FlowNames, defaults.Flow);
+    s.RememberMode = ReadBool(r, QStringLiteral("RememberMode"), defaults.RememberMode);
+    s.DataType = ReadName(r, QStringLiteral("DataType"), DataTypeNames, defaults.DataType);
+    for (int i = 0; i < RecentCount; ++i) {
+        const QString device = r.text(RecentKey(i), DeviceBufferSize);
+        if (!device.isEmpty() && !s.Recent.contains(device))
+            s.Recent.append(device);
+    }
     s.Protocol = ProtocolFromKey(r.text(QStringLiteral("Protocol"), ValueBufferSize))
                      .value_or(defaults.Protocol);
     return s;
@@ -103,21 +129,27 @@ qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings) {
 }
 
 ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
-    return {Section,
-            {
-                {QStringLiteral("Follow"), Flag(s.Follow)},
-                {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
-                {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
-                {QStringLiteral("GapMs"),
-                 s.GapAuto ? QString::fromLatin1(AutoGap) : QString::number(s.GapMs)},
-                {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
-                {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
-                {QStringLiteral("Checksum"), checksumName(s.Checksum)},
-                {QStringLiteral("Reopen"), Flag(s.Reopen)},
-                {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
-                {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
-                {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
-            }};
+    ProfileSection section{Section,
+                           {
+                               {QStringLiteral("Follow"), Flag(s.Follow)},
+                               {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
+                               {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
+                               {QStringLiteral("GapMs"), s.GapAuto ? QString::fromLatin1(AutoGap)
+                                                                   : QString::number(s.GapMs)},
+                               {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
+                               {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
+                               {QStringLiteral("Checksum"), checksumName(s.Checksum)},
+                               {QStringLiteral("Reopen"), Flag(s.Reopen)},
+                               {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
+                               {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
+                               {QStringLiteral("Flow"), NameOf(s.Flow, FlowNames)},
+                               {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
+                               {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
+                               {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
+                           }};
+    for (int i = 0; i < s.Recent.size() && i < RecentCount; ++i)
+        section.keys.emplace_back(RecentKey(i), s.Recent[i]);
+    return section;
 }
 
 } // namespace Tarvelink

@@ -7,6 +7,7 @@
 #include "transfer/transferprotocol.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Tarvelink {
 
@@ -30,9 +31,17 @@ struct TerminalOptions {
     int LogLimitMB = 1024;
     // Bytes the serial control holds unread before it stops reading.
     int InBufferLimit = int(DefaultInBufferLimit);
+    FlowControl Flow = FlowControl::None;
+    // The data type a start begins with, when remembered; else Hex.
+    bool RememberMode = false;
+    int DataType = 2;
+    // The devices last typed into the Tools window, newest first.
+    QStringList Recent;
     // What Send and Receive by Protocol use.
     TransferProtocol Protocol = TransferProtocol::YMODEM;
 };
+
+constexpr int RecentCount = 8;
 
 // Missing, empty or unknown values read as their defaults.
 TerminalOptions ReadTerminalOptions(const QString &path);

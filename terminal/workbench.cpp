@@ -1,6 +1,7 @@
 #include "workbench.h"
 
 #include "log/timestamp.h"
+#include "platform/core/ansi.h"
 #include "platform/core/errors.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
@@ -12,6 +13,7 @@ namespace Tarvelink {
 namespace {
 
 const QString WindowSectionName = QStringLiteral("ToolsWindow");
+constexpr QByteArrayView PortEventPrefix("--- ");
 
 } // namespace
 
@@ -30,11 +32,17 @@ Workbench::Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObje
     connect(&terminal.Log(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { Log_RowsInserted(first, last); });
     connect(&m_writer, &CaptureWriter::failed, this, &Workbench::Writer_Failed);
+    connect(&terminal.Comm(), &MSComm::PortStateChanged, this,
+            &Workbench::MSComm1_PortStateChanged);
     connect(&terminal.Comm(), &MSComm::PortStateChanged, this, &Workbench::PortChanged);
+    connect(&terminal.Comm(), &MSComm::DeviceLost, this, [this] { m_wasLost = true; });
     connect(&m_reopener, &PortReopener::WaitingChanged, this, &Workbench::PortChanged);
+    connect(&m_reopener, &PortReopener::Reopened, this, &Workbench::Reopener_Reopened);
+    connect(&terminal, &Terminal::PortEventLogged, this, &Workbench::Terminal_PortEventLogged);
     terminal.AddSettingsSource([this] { return HistorySection(m_history.lines()); });
     terminal.AddSettingsSource([this] { return MacrosSection(m_macros); });
     terminal.AddSettingsSource([this] { return WindowSection(); });
+    terminal.AddSettingsSource([this] { return PortsSection(); });
 }
 
 Workbench::~Workbench() = default;
@@ -44,6 +52,113 @@ void Workbench::Load() {
     m_history.setLines(ReadHistory(path));
     m_macros = ReadMacros(path);
     WindowGeometry = ReadPlaceKeys(ProfileSectionReader(WindowSectionName, path));
+    if (!m_terminal.Comm().portOpen() && !m_terminal.Comm().openError().isEmpty())
+        NoteFailure();
+}
+
+ProfileSection Workbench::PortsSection() const {
+    ProfileSection section{QStringLiteral("Ports"), {}};
+    const QMap<int, QString> &chosen = m_terminal.Comm().chosenDevices();
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        section.keys.emplace_back(QString::number(it.key()), it.value());
+    return section;
+}
+
+void Workbench::Connect() {
+    m_disconnected = false;
+    MSComm &comm = m_terminal.Comm();
+    try {
+        if (!comm.portOpen())
+            comm.setPortOpen(true);
+    } catch (const Error &) {
+        NoteFailure();
+    }
+    emit PortChanged();
+}
+
+void Workbench::Disconnect() {
+    m_disconnected = true;
+    m_failure.clear();
+    if (m_reopener.waiting())
+        m_reopener.stopWaiting();
+    try {
+        m_terminal.Comm().setPortOpen(false);
+    } catch (const Error &) {
+        // Closing raises nothing the user could act on; the port is closed.
+    }
+    emit PortChanged();
+}
+
+void Workbench::ToggleConnection() {
+    if (m_terminal.Comm().portOpen() || m_reopener.waiting())
+        Disconnect();
+    else
+        Connect();
+}
+
+void Workbench::OpenDevice(const QString &text) {
+    const QString device = text.trimmed();
+    if (device.isEmpty())
+        return;
+    try {
+        ParseDeviceSpec(device);
+    } catch (const Error &error) {
+        m_failure = error.description();
+        emit PortChanged();
+        return;
+    }
+    MSComm &comm = m_terminal.Comm();
+    comm.choosePortDevice(comm.commPort(), device);
+    Remember(device);
+    if (m_reopener.waiting())
+        m_reopener.stopWaiting();
+    m_disconnected = false;
+    try {
+        comm.setPortOpen(false);
+        comm.setPortOpen(true);
+    } catch (const Error &) {
+        NoteFailure();
+    }
+    emit PortChanged();
+}
+
+void Workbench::Remember(const QString &device) {
+    TerminalOptions options = m_terminal.Options();
+    options.Recent.removeAll(device);
+    options.Recent.prepend(device);
+    while (options.Recent.size() > RecentCount)
+        options.Recent.removeLast();
+    m_terminal.SetOptions(options);
+}
+
+void Workbench::NoteFailure() {
+    const MSComm &comm = m_terminal.Comm();
+    const QString device = comm.portDevice(comm.commPort());
+    const DeviceAccess access = AccessOf(device);
+    m_failure = WhyNotOpen(device, comm.openError(), access);
+    m_wasLost = false;
+    if (m_terminal.Options().Reopen && !access.exists)
+        m_reopener.Await(device);
+}
+
+void Workbench::MSComm1_PortStateChanged() {
+    if (!m_terminal.Comm().portOpen())
+        return;
+    m_failure.clear();
+    m_disconnected = false;
+}
+
+void Workbench::Reopener_Reopened(const QString &device) {
+    m_terminal.LogPortEvent(device,
+                            m_wasLost ? QStringLiteral("open again") : QStringLiteral("open"));
+    m_wasLost = false;
+}
+
+void Workbench::Terminal_PortEventLogged(const QString &datedLine) {
+    if (!m_writer.active())
+        return;
+    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
+    m_writer.append(CaptureWriter::Stream::Log, stamp + EncodeAnsi(datedLine) + "\r\n");
 }
 
 ProfileSection Workbench::WindowSection() const {
@@ -109,9 +224,12 @@ void Workbench::Terminal_BlockReceived(const QByteArray &block) {
 void Workbench::Log_RowsInserted(int first, int last) {
     if (!m_writer.active())
         return;
-    // The lines of one insertion came from one block, at one time.
-    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
+    // The lines of one insertion came from one block, at one time. A port
+    // event's line comes with its date through Terminal_PortEventLogged.
     const LogModel &log = m_terminal.Log();
+    if (first == last && log.line(first).startsWith(PortEventPrefix))
+        return;
+    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
     qsizetype size = 0;
     for (int row = first; row <= last; ++row)
         size += stamp.size() + log.line(row).size() + 2;
@@ -138,9 +256,12 @@ PortFacts Workbench::Facts() const {
     PortFacts facts;
     facts.port = m_terminal.Settings().Port;
     facts.settings = m_terminal.Settings().BordRate;
-    facts.device = DeviceForPort(qMax(1, m_terminal.Settings().Port), m_terminal.settingsPath());
+    facts.device = m_terminal.Comm().portDevice(qMax(1, m_terminal.Settings().Port));
+    facts.failure = m_failure;
     if (m_terminal.Comm().portOpen())
         facts.condition = PortCondition::Open;
+    else if (m_disconnected)
+        facts.condition = PortCondition::Disconnected;
     else if (m_reopener.waiting())
         facts.condition = PortCondition::Waiting;
     return facts;

@@ -57,6 +57,18 @@ public:
     PortReopener &Reopener() { return m_reopener; }
     PortFacts Facts() const;
 
+    // The port's connection. Disconnect closes the port and releases the
+    // device for another program; nothing opens it again until Connect. A
+    // device that is missing at Connect is awaited when [Tools] Reopen is 1.
+    void Connect();
+    void Disconnect();
+    void ToggleConnection();
+    bool Disconnected() const { return m_disconnected; }
+    // A typed device (a path or URL) for the current port, opened at once
+    // with the current line settings; it becomes the port's [Ports] entry
+    // at shut-down and the newest of the recent devices.
+    void OpenDevice(const QString &text);
+
     // The Tools window's place and size; empty until it was first shown.
     QRect WindowGeometry;
 
@@ -70,7 +82,14 @@ private:
     void Terminal_BlockReceived(const QByteArray &block);
     void Log_RowsInserted(int first, int last);
     void Writer_Failed(const QString &description);
+    void Terminal_PortEventLogged(const QString &datedLine);
+    void MSComm1_PortStateChanged();
+    void Reopener_Reopened(const QString &device);
+    // Keeps why the port did not open, and awaits a missing device.
+    void NoteFailure();
+    void Remember(const QString &device);
     ProfileSection WindowSection() const;
+    ProfileSection PortsSection() const;
 
     Terminal &m_terminal;
     Dialogs &m_dialogs;
@@ -80,6 +99,10 @@ private:
     CaptureWriter m_writer;
     QString m_capturePath;
     PortReopener m_reopener;
+    QString m_failure;
+    bool m_disconnected = false;
+    // The awaited device was open before (a loss), not missing from the start.
+    bool m_wasLost = false;
 };
 
 } // namespace Tarvelink

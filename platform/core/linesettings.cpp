@@ -60,6 +60,17 @@ LineSettings ParseLineSettings(const QString &text) {
     return settings;
 }
 
+QString LineSettingsText(const LineSettings &settings) {
+    const QString stop = settings.stopBitsTimesTwo == 3
+                             ? QStringLiteral("1.5")
+                             : QString::number(settings.stopBitsTimesTwo / 2);
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(settings.baudRate)
+        .arg(QChar::fromLatin1(settings.parity))
+        .arg(settings.dataBits)
+        .arg(stop);
+}
+
 qint64 SilentIntervalNs(const LineSettings &settings) {
     const int halfBits =
         2 * (1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1)) + settings.stopBitsTimesTwo;

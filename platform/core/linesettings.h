@@ -5,6 +5,9 @@
 
 namespace Tarvelink {
 
+// The line's flow control; not part of the settings text.
+enum class FlowControl { None, RtsCts, XonXoff };
+
 // The line settings text "baud,parity,data,stop", for example "9600,n,8,1".
 struct LineSettings {
     qint32 baudRate = 9600;
@@ -18,6 +21,8 @@ struct LineSettings {
 // a positive baud rate, parity n/e/o/m/s in either case, data bits 5 to 8 and
 // stop bits 1, 1.5 or 2.
 LineSettings ParseLineSettings(const QString &text);
+// The text of settings as ParseLineSettings reads it: "9600,n,8,1.5".
+QString LineSettingsText(const LineSettings &settings);
 
 // The silence that ends a Modbus RTU frame: 3.5 character times (start bit,
 // data bits, parity bit, stop bits), at least 1.75 ms above 19200 baud.

@@ -35,6 +35,18 @@ QSerialPort::StopBits ToStopBits(int timesTwo) {
     return timesTwo >= 3 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
+QSerialPort::FlowControl ToFlowControl(FlowControl flow) {
+    switch (flow) {
+    case FlowControl::RtsCts:
+        return QSerialPort::HardwareControl;
+    case FlowControl::XonXoff:
+        return QSerialPort::SoftwareControl;
+    case FlowControl::None:
+        break;
+    }
+    return QSerialPort::NoFlowControl;
+}
+
 bool HungUp(int fd) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -87,7 +99,7 @@ void SerialBackend::configure(const LineSettings &settings) {
                     m_port.setParity(ToParity(settings.parity)) &&
                     m_port.setDataBits(QSerialPort::DataBits(settings.dataBits)) &&
                     m_port.setStopBits(ToStopBits(settings.stopBitsTimesTwo)) &&
-                    m_port.setFlowControl(QSerialPort::NoFlowControl);
+                    m_port.setFlowControl(ToFlowControl(m_flow));
     if (!ok)
         throw Error(m_port.errorString());
 }
@@ -104,6 +116,12 @@ void SerialBackend::write(const QByteArray &bytes) {
         m_port.flush();
         m_sinceFlush.start();
     }
+}
+
+void SerialBackend::setFlowControl(FlowControl flow) {
+    m_flow = flow;
+    if (m_port.isOpen() && !m_port.setFlowControl(ToFlowControl(flow)))
+        throw Error(m_port.errorString());
 }
 
 void SerialBackend::setDtr(bool on) {

@@ -37,6 +37,9 @@ public:
     virtual void setDtr(bool) {}
     virtual void setRts(bool) {}
     virtual void setBreak(bool) {}
+    // Takes effect at open() and at once on an open device; a device
+    // without control lines has none.
+    virtual void setFlowControl(FlowControl) {}
     virtual ModemLines modemLines() const { return {}; }
     virtual void watchModemLines(bool) {}
 
@@ -62,6 +65,7 @@ public:
     void setDtr(bool on) override;
     void setRts(bool on) override;
     void setBreak(bool on) override;
+    void setFlowControl(FlowControl flow) override;
     ModemLines modemLines() const override { return m_modemLines; }
     void watchModemLines(bool on) override;
     void setReadLimit(qint64 bytes) override { m_port.setReadBufferSize(bytes); }
@@ -75,6 +79,7 @@ private:
 
     QString m_path;
     QSerialPort m_port;
+    FlowControl m_flow = FlowControl::None;
     QElapsedTimer m_sinceFlush;
     bool m_lost = false;
     QString m_linesMissing;

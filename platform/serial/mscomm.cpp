@@ -93,10 +93,19 @@ void MSComm::setPortOpen(bool open) {
     }
     if (m_backend)
         throw Error(QStringLiteral("Port already open"));
-    const QString device = DeviceForPort(m_commPort, m_portMapPath);
-    auto backend = MakeBackend(ParseDeviceSpec(device));
-    backend->setReadLimit(m_inBufferLimit);
-    backend->open(m_lineSettings);
+    const QString device = portDevice(m_commPort);
+    std::unique_ptr<CommBackend> backend;
+    try {
+        backend = MakeBackend(ParseDeviceSpec(device));
+        backend->setReadLimit(m_inBufferLimit);
+        backend->setFlowControl(m_flow);
+        backend->open(m_lineSettings);
+    } catch (const Error &error) {
+        m_openError = error.description();
+        qCDebug(lcDevice) << "port" << m_commPort << "did not open on" << device << m_openError;
+        throw;
+    }
+    m_openError.clear();
     if (backend->controlLinesMissing().isEmpty()) {
         if (!m_dtrEnable)
             backend->setDtr(false);
@@ -112,6 +121,21 @@ void MSComm::setPortOpen(bool open) {
     qCDebug(lcDevice) << "port" << m_commPort << "open on" << device;
     emit PortStateChanged();
     emit ModemLinesChanged();
+}
+
+void MSComm::setFlowControl(FlowControl flow) {
+    if (m_backend)
+        m_backend->setFlowControl(flow);
+    m_flow = flow;
+}
+
+void MSComm::choosePortDevice(int port, const QString &device) {
+    m_chosenDevices.insert(port, device);
+}
+
+QString MSComm::portDevice(int port) const {
+    const auto chosen = m_chosenDevices.constFind(port);
+    return chosen != m_chosenDevices.cend() ? *chosen : DeviceForPort(port, m_portMapPath);
 }
 
 QString MSComm::controlLinesMissing() const {

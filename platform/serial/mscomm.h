@@ -4,6 +4,7 @@
 #include "platform/core/linesettings.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -40,6 +41,16 @@ public:
     // true opens with the current CommPort and Settings (raises when it
     // cannot); false closes and drops whatever was waiting.
     void setPortOpen(bool open);
+    // Why the last opening failed, in the system's words; empty after one
+    // that succeeded.
+    QString openError() const { return m_openError; }
+
+    // The device port n opens from now on, ahead of [Ports]: one chosen
+    // while the program runs. What port n opens: that choice, else its
+    // [Ports] key, else /dev/ttyS<n-1>.
+    void choosePortDevice(int port, const QString &device);
+    QString portDevice(int port) const;
+    const QMap<int, QString> &chosenDevices() const { return m_chosenDevices; }
 
     int inBufferCount() const;
     // Every waiting byte, in order of arrival; removes them.
@@ -63,6 +74,10 @@ public:
 
     // The device node behind the open port, for diagnostics and tests.
     QString deviceText() const { return m_deviceText; }
+
+    // The line's flow control, kept across openings; None at first.
+    void setFlowControl(FlowControl flow);
+    FlowControl flowControl() const { return m_flow; }
 
     // Control lines. DTREnable and RTSEnable are kept across openings; a tty
     // raises both when opened, so only a line switched off is set again at
@@ -107,9 +122,12 @@ private:
     std::vector<std::unique_ptr<CommBackend>> m_retired;
 
     QString m_portMapPath;
+    QMap<int, QString> m_chosenDevices;
+    QString m_openError;
     qint16 m_commPort = 1;
     QString m_settingsText = QStringLiteral("9600,n,8,1");
     LineSettings m_lineSettings;
+    FlowControl m_flow = FlowControl::None;
     QString m_deviceText;
     std::unique_ptr<CommBackend> m_backend;
     bool m_dtrEnable = true;

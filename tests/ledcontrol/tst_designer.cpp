@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QUiLoader>
 #include <QtDesigner/QDesignerFormEditorInterface>
+#include <exception>
 #include <memory>
 
 using namespace Tarvelink;
@@ -118,6 +119,8 @@ private slots:
         led->setMode(2);
         led->setAlphaText(QStringLiteral("HELLO"));
         QCOMPARE(led->property("AlphaText"), QVariant(QStringLiteral("HELLO")));
+        // The library's errors reach the host as the standard exceptions they are.
+        QVERIFY_THROWS_EXCEPTION(std::exception, led->Caption(led->CaptionNum() + 5));
     }
 
     // A program loading a form at run time wants a working clock; Designer,

@@ -166,9 +166,10 @@ void TestHelp::logMenuAndToolsWindowAreDescribed() {
     QCOMPARE(PageName(help), QStringLiteral("tools.html"));
     const QString page = help->txtPage->toPlainText();
     const LogMenu &menu = *rig.form->logMenu();
-    for (const QAction *action : {menu.mnuCopy, menu.mnuCopyAll, menu.mnuSelectAll, menu.mnuFind,
-                                  menu.mnuFindNext, menu.mnuFindPrevious, menu.mnuFollow,
-                                  menu.mnuTimestamps, menu.mnuTools, menu.mnuReadout}) {
+    for (const QAction *action :
+         {menu.mnuCopy, menu.mnuCopyAll, menu.mnuSelectAll, menu.mnuFind, menu.mnuFindNext,
+          menu.mnuFindPrevious, menu.mnuFollow, menu.mnuTimestamps, menu.mnuConnect, menu.mnuTools,
+          menu.mnuReadout}) {
         QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
         for (const QKeySequence &key : action->shortcuts()) {
             const QString text = key.toString(QKeySequence::NativeText);

@@ -101,7 +101,7 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     LogMenu &m = s.menu();
     QCOMPARE(Captions(*m.mnuLog),
              (QStringList{"Copy", "Copy All", "Select All", "-", "Find...", "-", "Follow New Data",
-                          "Timestamps", "-", "Tools...", "Readout..."}));
+                          "Timestamps", "-", "Disconnect", "Tools...", "Readout..."}));
     QCOMPARE(m.mnuCopy->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));

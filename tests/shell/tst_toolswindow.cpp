@@ -250,8 +250,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 520, 660) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 520, 660) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 700) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 700) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {

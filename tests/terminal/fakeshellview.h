@@ -4,6 +4,7 @@
 #include "platform/gui/wincolor.h"
 #include "terminal/shellview.h"
 
+#include <QStringList>
 #include <functional>
 
 namespace Tarvelink {
@@ -32,6 +33,7 @@ public:
         m_surface.Rectangle(messageRect);
         m_surface.Refresh();
     }
+    void ShowMessage(const QString &text) override { messages.append(text); }
     DrawingSurface &Surface() override { return m_surface; }
     int DataType() const override { return dataTypeSource ? dataTypeSource() : dataType; }
     QWidget *Window() override { return nullptr; }
@@ -44,6 +46,7 @@ public:
     int refreshStatusBarCount = 0;
     int setSendReceiveStateCount = 0;
     int clearMessagePanelCount = 0;
+    QStringList messages;
 
 private:
     DrawingSurface m_surface;

@@ -250,6 +250,8 @@ void TestFiles::receivedDuringTransferIsLoggedAtOnce() {
 void TestFiles::lostDeviceEndsTheTransferWithOneMessage() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, "data.bin", RandomBytes(200000));
     rig.dialogs.openAnswers = {path};

@@ -27,10 +27,10 @@ namespace {
 QByteArray ReceivedHexBytes(const LogModel &log, int from = 0) {
     QByteArray bytes;
     for (int i = from; i < log.count(); ++i) {
-        const QByteArrayView line = log.line(i);
+        const QByteArray line = log.line(i);
         if (!line.startsWith("Received: "))
             continue;
-        bytes.append(QByteArray::fromHex(line.sliced(10).toByteArray()));
+        bytes.append(QByteArray::fromHex(line.sliced(10)));
     }
     return bytes;
 }
@@ -121,6 +121,8 @@ void TestSerial::tenMegabytesArriveWithoutLoss() {
 void TestSerial::deviceLostWhileReceivingThenReopen() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     rig.writeFarEnd("\xAA");
     QTRY_COMPARE(rig.terminal->Log().count(), 1);
     rig.pty.closeMaster();
@@ -152,6 +154,8 @@ void TestSerial::deviceLostWhileReceivingThenReopen() {
 void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     rig.shell.dataType = 1;
     BoxDepth boxes;
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {
@@ -184,6 +188,8 @@ void TestSerial::deviceLostWhileSendingDoesNotPileUpBoxes() {
 void TestSerial::deviceLostWhileABoxIsOpenIsToldAfterIt() {
     TerminalRig rig;
     QVERIFY(rig.start());
+    // The loss is told in a box when the device is not awaited.
+    SetOption(*rig.terminal, &TerminalOptions::Reopen, false);
     SetSetting(*rig.terminal, &TerminalSettings::LineBytes, 0);
     BoxDepth boxes;
     rig.dialogs.onMessageBox = [&](const RecordingDialogs::Box &) {

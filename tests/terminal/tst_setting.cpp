@@ -569,9 +569,9 @@ void TestSetting::portListText_data() {
     QTest::addColumn<QList<PortMapEntry>>("map");
     QTest::addColumn<QList<PresentDevice>>("present");
     QTest::addColumn<QString>("text");
-    const PresentDevice usb0{"/dev/ttyUSB0", "FT232R USB UART", 0x0403, 0x6001};
-    const PresentDevice acm0{"/dev/ttyACM0", "", 0x2341, 0x43};
-    const PresentDevice builtIn{"/dev/ttyS0", "", {}, {}};
+    const PresentDevice usb0{"/dev/ttyUSB0", "FT232R USB UART", 0x0403, 0x6001, {}, {}};
+    const PresentDevice acm0{"/dev/ttyACM0", "", 0x2341, 0x43, {}, {}};
+    const PresentDevice builtIn{"/dev/ttyS0", "", {}, {}, {}, {}};
     const QString none = "Serial devices no port maps to:\nnone";
 
     QTest::newRow("each device form")

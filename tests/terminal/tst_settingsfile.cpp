@@ -60,8 +60,29 @@ class TestSettingsFile : public QObject {
 private slots:
     void oneWriteWhateverTheKeyCount_data();
     void oneWriteWhateverTheKeyCount();
+    void aNamedFileStartsFromTheDefaults();
     void onePassOverEveryKey();
 };
+
+// A read-only template, as the compiled-in defaults are, gives a file the
+// user can write; an existing file is never replaced.
+void TestSettingsFile::aNamedFileStartsFromTheDefaults() {
+    QTemporaryDir dir;
+    const QString defaults = dir.filePath(QStringLiteral("defaults.ini"));
+    {
+        QFile file(defaults);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Setting]\nPort=1\n");
+    }
+    QVERIFY(QFile::setPermissions(defaults, QFile::ReadOwner));
+    const QString path = dir.filePath(QStringLiteral("board.ini"));
+    QVERIFY(CreateFromDefaults(path, defaults));
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "", 3, path), QStringLiteral("1"));
+    QVERIFY(WritePrivateProfileString("Setting", "Port", "2", path));
+    QVERIFY(!CreateFromDefaults(path, defaults));
+    QCOMPARE(GetPrivateProfileString("Setting", "Port", "", 3, path), QStringLiteral("2"));
+    QVERIFY(!CreateFromDefaults(dir.filePath(QStringLiteral("missing/board.ini")), defaults));
+}
 
 void TestSettingsFile::oneWriteWhateverTheKeyCount_data() {
     QTest::addColumn<int>("historyLines");

@@ -1,7 +1,10 @@
+#include "platform/core/profile.h"
+#include "terminal/devicechoices.h"
 #include "terminal/devicewatcher.h"
 #include "terminal/portstatetext.h"
 #include "terminal/sendhistory.h"
 #include "terminal/sendline.h"
+#include "terminal/terminaloptions.h"
 #include "terminal/workbench.h"
 #include "terminalrig.h"
 
@@ -26,6 +29,8 @@ Q_DECLARE_METATYPE(Tarvelink::SendLineMode)
 Q_DECLARE_METATYPE(Tarvelink::LineEnding)
 Q_DECLARE_METATYPE(Tarvelink::ChecksumKind)
 Q_DECLARE_METATYPE(Tarvelink::PortCondition)
+
+Q_DECLARE_METATYPE(QList<PresentDevice>)
 
 namespace {
 
@@ -170,6 +175,13 @@ private slots:
     void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
+    void saysWhyADeviceDidNotOpen_data();
+    void saysWhyADeviceDidNotOpen();
+    void listsDeviceChoices_data();
+    void listsDeviceChoices();
+    void typedDeviceOpensAndIsKeptInPorts();
+    void disconnectReleasesTheDeviceUntilConnect();
+    void deviceMissingAtStartOpensWhenItAppears();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
     void watcherFollowsThePath_data();
@@ -335,18 +347,69 @@ void TestTools::longLineCutOnceWithoutQuotes() {
 
 void TestTools::describesPortState_data() {
     QTest::addColumn<PortCondition>("condition");
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("open") << PortCondition::Open << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
-    QTest::newRow("closed") << PortCondition::Closed << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
+    QTest::newRow("open") << PortCondition::Open << QString()
+                          << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen";
+    QTest::newRow("closed") << PortCondition::Closed << QString()
+                            << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
     QTest::newRow("waiting")
-        << PortCondition::Waiting
+        << PortCondition::Waiting << QString()
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+    QTest::newRow("missing and awaited")
+        << PortCondition::Waiting << "/dev/ttyUSB0 does not exist"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed; waiting for /dev/ttyUSB0\n"
+           "/dev/ttyUSB0 does not exist";
+    QTest::newRow("closed with its reason")
+        << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
+           "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
+                                  << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
 }
 
 void TestTools::describesPortState() {
     QFETCH(PortCondition, condition);
+    QFETCH(QString, failure);
     QFETCH(QString, text);
-    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition}), text);
+    QCOMPARE(PortStateText({2, "/dev/ttyUSB0", "9600,n,8,1", condition, failure}), text);
+}
+
+void TestTools::saysWhyADeviceDidNotOpen_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("readWrite");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << "/dev/ttyUSB0"
+                             << "No such file or directory" << false << false
+                             << "/dev/ttyUSB0 does not exist";
+    QTest::newRow("no permission")
+        << "/dev/ttyUSB0"
+        << "Permission denied" << true << false
+        << "Permission denied on /dev/ttyUSB0: add yourself to the dialout group "
+           "(sudo adduser $USER dialout) and log in again";
+    QTest::newRow("busy") << "/dev/ttyUSB0"
+                          << "Device or resource busy" << true << true
+                          << "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("locked by another program")
+        << "/dev/ttyACM0"
+        << "The device is locked" << true << true
+        << "/dev/ttyACM0 is busy: another program has it open";
+    QTest::newRow("other") << "/dev/ttyS0"
+                           << "Input/output error" << true << true << "Input/output error";
+    QTest::newRow("a URL keeps the system's words")
+        << "socket://127.0.0.1:1"
+        << "Connection refused" << false << false << "Connection refused";
+}
+
+void TestTools::saysWhyADeviceDidNotOpen() {
+    QFETCH(QString, device);
+    QFETCH(QString, system);
+    QFETCH(bool, exists);
+    QFETCH(bool, readWrite);
+    QFETCH(QString, why);
+    QCOMPARE(WhyNotOpen(device, system, {exists, readWrite}), why);
 }
 
 void TestTools::findsFolderToWatch_data() {
@@ -691,8 +754,12 @@ void TestTools::reopensWhenThePathReturns() {
     QVERIFY(lost.wait());
     QCOMPARE(tools.Facts().condition, reopen ? PortCondition::Waiting : PortCondition::Closed);
     QCOMPARE(tools.Reopener().waiting(), reopen);
-    if (!reopen)
+    if (!reopen) {
+        QTRY_COMPARE(rig.dialogs.boxes.size(), size_t(1));
+        QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+        QVERIFY(rig.logLines().isEmpty());
         return;
+    }
     QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
 
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
@@ -705,8 +772,169 @@ void TestTools::reopensWhenThePathReturns() {
     device->write("back");
     QSignalSpy blocks(rig.terminal.get(), &Terminal::BlockReceived);
     QVERIFY(blocks.wait());
+    // The loss and the return are lines of the log, not boxes, and the
+    // message panel showed each.
+    QVERIFY(rig.dialogs.boxes.empty());
+    const QList<QByteArray> lines = rig.logLines();
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression lostLine("^--- " + QRegularExpression::escape(link) +
+                                      " lost \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    const QRegularExpression backLine("^--- " + QRegularExpression::escape(link) +
+                                      " open again \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+    QVERIFY2(lostLine.match(QString::fromLatin1(lines[0])).hasMatch(), lines[0]);
+    QVERIFY2(backLine.match(QString::fromLatin1(lines[1])).hasMatch(), lines[1]);
+    QCOMPARE(lines[2], QByteArray("Received: 62 61 63 6B"));
+    QCOMPARE(rig.shell.messages,
+             QStringList({QString::fromLatin1(lines[0]), QString::fromLatin1(lines[1])}));
+}
+
+void TestTools::listsDeviceChoices_data() {
+    QTest::addColumn<QList<PresentDevice>>("present");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("firstLabel");
+    const PresentDevice ftdi{"/dev/ttyUSB1", "FT232R USB UART", 0x0403, 0x6001, "FTDI", "A10K"};
+    const PresentDevice acm{"/dev/ttyACM0", "", 0x2341, 0x0043, "Arduino", ""};
+    const PresentDevice builtIn{"/dev/ttyS0", "", {}, {}, {}, {}};
+    const QString ftdiId = "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0";
+    QTest::newRow("by-id names first, then paths in order, then ports and recent")
+        << QList<PresentDevice>{builtIn, acm, ftdi} << QStringList{"socket://10.0.0.2:4000"}
+        << QStringList{ftdiId,    "/dev/ttyACM0", "/dev/ttyS0",
+                       "loop://", "/dev/ttyUSB7", "socket://10.0.0.2:4000"}
+        << ftdiId + "  (FT232R USB UART, FTDI, serial A10K, USB 0403:6001, /dev/ttyUSB1)";
+    QTest::newRow("each device once, a port entry of a listed node included")
+        << QList<PresentDevice>{ftdi} << QStringList{"/dev/ttyUSB7", "loop://", ftdiId}
+        << QStringList{ftdiId, "loop://", "/dev/ttyUSB7"}
+        << ftdiId + "  (FT232R USB UART, FTDI, serial A10K, USB 0403:6001, /dev/ttyUSB1)";
+    QTest::newRow("nothing present")
+        << QList<PresentDevice>{} << QStringList{}
+        << QStringList{"loop://", "/dev/ttyUSB1", "/dev/ttyUSB7"} << "loop://";
+}
+
+// The box's list from a fixed list of ports as Qt SerialPort reports them.
+void TestTools::listsDeviceChoices() {
+    QFETCH(QList<PresentDevice>, present);
+    QFETCH(QStringList, recent);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, firstLabel);
+    const QMap<QString, QString> byId{
+        {"/dev/ttyUSB1", "/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0"}};
+    const QList<PortMapEntry> ports{{1, "loop://"}, {2, "/dev/ttyUSB1"}, {4, "/dev/ttyUSB7"}};
+    const QList<DeviceChoice> choices = DeviceChoices(present, byId, ports, recent);
+    QStringList got;
+    for (const DeviceChoice &choice : choices)
+        got << choice.device;
+    QCOMPARE(got, devices);
+    QCOMPARE(choices.front().label, firstLabel);
+}
+
+// A second device typed for port 1 opens at once and, at shut-down, is the
+// port's [Ports] entry and the newest recent device; the file's comment and
+// other ports stay.
+void TestTools::typedDeviceOpensAndIsKeptInPorts() {
+    TerminalRig rig;
+    rig.writeIni(TerminalRig::DefaultSetting());
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("; the bench boards\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    PtyPair other;
+    tools.OpenDevice(" " + other.slavePath() + " ");
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(comm.deviceText(), other.slavePath());
+    QVERIFY(other.write("hi"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 68 69"});
+    rig.terminal->Form_Unload();
+    const QString ini = rig.readIni();
+    QVERIFY(ini.contains("; the bench boards"));
+    QCOMPARE(GetPrivateProfileString("Ports", "1", "", 1024, rig.iniPath()), other.slavePath());
+    QCOMPARE(GetPrivateProfileString("Ports", "2", "", 1024, rig.iniPath()), rig.pty.slavePath());
+    QCOMPARE(GetPrivateProfileString("Tools", "Recent1", "", 1024, rig.iniPath()),
+             other.slavePath());
+    QCOMPARE(ReadTerminalOptions(rig.iniPath()).Recent, QStringList{other.slavePath()});
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+namespace {
+
+// How many descriptors of this process are open on path.
+int DescriptorsOn(const QString &path) {
+    int count = 0;
+    const QFileInfo target(path);
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System)) {
+        if (QFileInfo(fd.symLinkTarget()) == target)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Disconnect lets the device go (no descriptor left, so a flasher can take
+// it) and nothing opens it again until Connect.
+void TestTools::disconnectReleasesTheDeviceUntilConnect() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    const QString device = rig.pty.slavePath();
+    // The rig's own descriptor keeps the pair alive.
+    const int ownFds = DescriptorsOn(device) - 1;
+    QCOMPARE(ownFds, 1);
+    tools.ToggleConnection();
+    QVERIFY(!rig.terminal->Comm().portOpen());
+    QCOMPARE(DescriptorsOn(device), ownFds);
+    QCOMPARE(tools.Facts().condition, PortCondition::Disconnected);
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nDisconnected"));
+    QVERIFY(!tools.Reopener().waiting());
+    tools.ToggleConnection();
+    QVERIFY(rig.terminal->Comm().portOpen());
+    QCOMPARE(DescriptorsOn(device), ownFds + 1);
+    QVERIFY(rig.writeFarEnd("\x01"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 01"});
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+// A device not there at start is awaited with the reason in the port state,
+// and opened with no action when its link appears.
+void TestTools::deviceMissingAtStartOpensWhenItAppears() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyBOARD");
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    // The start-up box of the original stays.
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY(rig.dialogs.boxes[0].text.contains(link));
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    QVERIFY(tools.Reopener().waiting());
+    QCOMPARE(tools.Facts().condition, PortCondition::Waiting);
+    QVERIFY2(PortStateText(tools.Facts())
+                 .contains("waiting for " + link + "\n" + link + " does not exist"),
+             qPrintable(PortStateText(tools.Facts())));
+
+    MSComm &comm = rig.terminal->Comm();
+    QSignalSpy state(&comm, &MSComm::PortStateChanged);
+    LinkedPty device(link);
+    QVERIFY(device.ready());
+    QVERIFY(comm.portOpen() || state.wait());
+    QVERIFY(comm.portOpen());
+    QCOMPARE(tools.Facts().failure, QString());
+    QCOMPARE(rig.logLines().size(), 1);
+    QVERIFY(rig.logLines()[0].startsWith("--- " + link.toLocal8Bit() + " open "));
+    device.write("ok");
+    QTRY_COMPARE(rig.logLines().last(), QByteArray("Received: 6F 6B"));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
 }
 
 QTEST_MAIN(TestTools)

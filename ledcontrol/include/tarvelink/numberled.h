@@ -76,7 +76,9 @@ class NumberLEDPrivate;
 // digit cells inside a bevelled frame, with flashing and free text captions.
 // Every write of a property checks its guard, stores, tells the host through
 // propertyChanged and then redraws or lays the cells out again; every visible
-// change is one full redraw into the surface and one refresh.
+// change is one full redraw into the surface and one refresh. The errors it
+// raises ("Out of memory", "Overflow", ...) derive from std::exception; their
+// what() is the text in quotes below. docs/numberled.md lists every property.
 class NUMBERLED_EXPORT NumberLED : public QWidget {
     Q_OBJECT
     Q_PROPERTY(DisplayMode Mode READ modeProperty WRITE setModeProperty)
