@@ -119,6 +119,8 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
         if (!device.isEmpty() && !s.Recent.contains(device))
             s.Recent.append(device);
     }
+    s.Protocol = ProtocolFromKey(r.text(QStringLiteral("Protocol"), ValueBufferSize))
+                     .value_or(defaults.Protocol);
     return s;
 }
 
@@ -151,6 +153,7 @@ ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
             {QStringLiteral("Flow"), NameOf(s.Flow, FlowNames)},
             {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
             {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
+            {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
         }};
     for (int i = 0; i < s.Recent.size() && i < RecentCount; ++i)
         section.keys.emplace_back(RecentKey(i), s.Recent[i]);

@@ -5,6 +5,7 @@
 #include "platform/core/checksum.h"
 #include "platform/serial/mscomm.h"
 #include "settingsfile.h"
+#include "transfer/transferprotocol.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ struct TerminalOptions {
     int DataType = 2;
     // The devices last typed into the Tools window, newest first.
     QStringList Recent;
+    // What Send and Receive by Protocol use.
+    TransferProtocol Protocol = TransferProtocol::YMODEM;
 };
 
 constexpr int RecentCount = 8;

@@ -67,6 +67,7 @@ private slots:
     void buttonsHaveTheirOwnAltKeys();
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
+    void transferControls();
 };
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
@@ -251,8 +252,8 @@ void TestToolsWindow::waitingIsTold() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 720, 600) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 600) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 700) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 700) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {
@@ -344,6 +345,24 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     tools->EditMacro(0);
     QVERIFY(!tools);
     QCOMPARE(rig.dialogs.modalCount, 1);
+}
+
+// The protocol comes from [Tools] and goes back there; the two commands
+// answer their keys, here with the loopback port's refusal.
+void TestToolsWindow::transferControls() {
+    LoadedForm rig(FormRig::DefaultSettings() + "[Tools]\nProtocol=XMODEM1K\n");
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QApplication::setActiveWindow(tools);
+    QCOMPARE(tools->cmbProtocol->currentText(), QStringLiteral("XMODEM-1K"));
+    QCOMPARE(tools->lblTransfer->text(), QStringLiteral("No transfer"));
+    QVERIFY(!tools->cmdCancelTransfer->isEnabled());
+    tools->cmbProtocol->setCurrentIndex(2);
+    QCOMPARE(rig.f().terminal().Options().Protocol, TransferProtocol::YMODEM);
+    QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(2));
+    QVERIFY(rig.dialogs.boxes[1].text.startsWith("loop:// hands every byte straight back"));
 }
 
 QTEST_MAIN(TestToolsWindow)
