@@ -418,11 +418,11 @@ QWidget *ToolsWindow::CreateTransfer() {
         }
         return b;
     };
-    cmdSendProtocol = button(QStringLiteral("Send by Protocol..."),
+    cmdSendProtocol = button(QStringLiteral("Send by &Protocol..."),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    cmdReceiveProtocol = button(QStringLiteral("Receive by Protocol..."),
+    cmdReceiveProtocol = button(QStringLiteral("Recei&ve by Protocol..."),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    cmdCancelTransfer = button(QStringLiteral("Cancel"), QKeySequence());
+    cmdCancelTransfer = button(QStringLiteral("Ca&ncel"), QKeySequence());
     lblTransfer = new QLabel(box);
     lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The progress text changes many times a second; it must not widen the

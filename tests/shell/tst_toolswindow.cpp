@@ -315,7 +315,7 @@ void TestToolsWindow::buttonsHaveTheirOwnAltKeys() {
         QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(button->text()));
         keys.insert(key);
     }
-    QCOMPARE(keys.size(), 6);
+    QCOMPARE(keys.size(), 9);
     QCOMPARE(tools->cmdMacro[0]->text(), QStringLiteral("R&&D"));
 }
 
