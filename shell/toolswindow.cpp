@@ -420,9 +420,9 @@ QWidget *ToolsWindow::CreateTransfer() {
     };
     cmdSendProtocol = button(QStringLiteral("Send by &Protocol..."),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    cmdReceiveProtocol = button(QStringLiteral("Rece&ive by Protocol..."),
+    cmdReceiveProtocol = button(QStringLiteral("Recei&ve by Protocol..."),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    cmdCancelTransfer = button(QStringLiteral("Cance&l"), QKeySequence());
+    cmdCancelTransfer = button(QStringLiteral("Ca&ncel"), QKeySequence());
     lblTransfer = new QLabel(box);
     lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The progress text changes many times a second; it must not widen the
