@@ -270,7 +270,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     txtSend = new QLineEdit(box);
     txtSend->setToolTip(QStringLiteral("Enter sends the line once; Up and Down walk the history"));
     txtSend->installEventFilter(this);
-    cmdSend = new QPushButton(QStringLiteral("Send"), box);
+    cmdSend = new QPushButton(QStringLiteral("&Send"), box);
     cmdSend->setAutoDefault(false);
     grid->addWidget(txtSend, 0, 0, 1, 4);
     grid->addWidget(cmdSend, 0, 4);
@@ -359,9 +359,9 @@ QWidget *ToolsWindow::CreateFraming() {
 QWidget *ToolsWindow::CreateLines() {
     fraLines = new QGroupBox(QStringLiteral("Control lines"), this);
     auto *row = new QHBoxLayout(fraLines);
-    chkDTR = new QCheckBox(QStringLiteral("DTR"), fraLines);
-    chkRTS = new QCheckBox(QStringLiteral("RTS"), fraLines);
-    cmdBreak = new QPushButton(QStringLiteral("Break"), fraLines);
+    chkDTR = new QCheckBox(QStringLiteral("&DTR"), fraLines);
+    chkRTS = new QCheckBox(QStringLiteral("&RTS"), fraLines);
+    cmdBreak = new QPushButton(QStringLiteral("&Break"), fraLines);
     cmdBreak->setAutoDefault(false);
     const MSComm &comm = m_tools.terminal().Comm();
     chkDTR->setChecked(comm.dtrEnable());
@@ -418,11 +418,11 @@ QWidget *ToolsWindow::CreateTransfer() {
         }
         return b;
     };
-    cmdSendProtocol = button(QStringLiteral("Send by Protocol..."),
+    cmdSendProtocol = button(QStringLiteral("Send by &Protocol..."),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    cmdReceiveProtocol = button(QStringLiteral("Receive by Protocol..."),
+    cmdReceiveProtocol = button(QStringLiteral("Rece&ive by Protocol..."),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    cmdCancelTransfer = button(QStringLiteral("Cancel"), QKeySequence());
+    cmdCancelTransfer = button(QStringLiteral("Cance&l"), QKeySequence());
     lblTransfer = new QLabel(box);
     lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The progress text changes many times a second; it must not widen the
@@ -543,7 +543,9 @@ void ToolsWindow::EditMacro(int index) {
 void ToolsWindow::ShowMacros() {
     for (int i = 0; i < MacroCount; ++i) {
         const Macro &macro = m_tools.Macros()[size_t(i)];
-        cmdMacro[size_t(i)]->setText(macro.name);
+        // A name is shown as typed, an "&" in it no mnemonic: the macros
+        // have their keys.
+        cmdMacro[size_t(i)]->setText(QString(macro.name).replace(u'&', QStringLiteral("&&")));
         cmdMacro[size_t(i)]->setToolTip(QStringLiteral("%1: %2").arg(
             MacroKey(i).toString(QKeySequence::NativeText),
             macro.text.isEmpty() ? QStringLiteral("(empty; right-click to edit)") : macro.text));
@@ -585,7 +587,8 @@ void ToolsWindow::cmdCapture_Click() {
 void ToolsWindow::ShowPortState() {
     lblPortState->setText(PortStateText(m_tools.Facts()));
     const bool connected = m_tools.terminal().Comm().portOpen() || m_tools.Reopener().waiting();
-    cmdConnect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    // Alt+O, as O is Ctrl+Shift+O's letter.
+    cmdConnect->setText(connected ? QStringLiteral("Disc&onnect") : QStringLiteral("C&onnect"));
     const MSComm &comm = m_tools.terminal().Comm();
     const QString missing = comm.controlLinesMissing();
     fraLines->setEnabled(missing.isEmpty());
@@ -606,8 +609,9 @@ void ToolsWindow::ShowModemLines() {
 
 void ToolsWindow::ShowCapture() {
     const bool capturing = m_tools.Capturing();
-    cmdCapture->setText(capturing ? QStringLiteral("Stop Capture")
-                                  : QStringLiteral("Start Capture..."));
+    // One key, Alt+C, starts and stops.
+    cmdCapture->setText(capturing ? QStringLiteral("Stop &Capture")
+                                  : QStringLiteral("Start &Capture..."));
     lblCapture->setText(capturing ? m_tools.CapturePath() : QStringLiteral("Not capturing"));
 }
 

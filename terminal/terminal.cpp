@@ -4,6 +4,7 @@
 #include "log/lineformat.h"
 #include "platform/core/ansi.h"
 #include "platform/core/errors.h"
+#include "platform/core/filereplace.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
 #include "platform/core/portmap.h"
@@ -98,6 +99,7 @@ void Terminal::AddSettingsSource(SettingsSource source) {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
@@ -120,6 +122,11 @@ void Terminal::SetGap(int ms, bool automatic) {
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
+}
+
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
 }
 
 void Terminal::WriteSettingsFile() {
@@ -469,29 +476,38 @@ void Terminal::mnuSaveRecord_Click() {
 }
 
 // Only a regular file takes a record; a FIFO, device, folder or socket is
-// named in one box. Other failures end the command silently.
+// named in one box. The record is written beside the file and takes its
+// place whole, so a failure (a full disk, a folder without write access)
+// leaves an old file as it was; one box names the file and the reason.
 void Terminal::WriteRecordFile(const QString &path) {
-    OpenedFile opened = OpenRegularFile(path, QIODevice::WriteOnly);
-    if (!opened.notRegular.isEmpty()) {
-        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, opened.notRegular), QString(),
+    if (const QString kind = NotAFileToKeep(path); !kind.isEmpty()) {
+        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, kind), QString(),
                              MsgIcon::Error);
         return;
     }
-    if (!opened.file) {
-        qCDebug(lcRecord) << "cannot open" << path;
+    const FileWrite written = WriteFileBeside(path, [this](FileSink &sink) {
+        QByteArray line;
+        for (int i = 0; i < m_log.count(); ++i) {
+            // resize(0) keeps the buffer; clear() would give it back at every line.
+            line.resize(0);
+            m_log.appendRecordLine(line, i);
+            line.append("\r\n", 2);
+            if (!sink.put(line))
+                return false;
+        }
+        return true;
+    });
+    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << written.reason;
+    if (written)
         return;
-    }
-    QFile &file = *opened.file;
-    QByteArray line;
-    for (int i = 0; i < m_log.count(); ++i) {
-        line.clear();
-        m_log.appendRecordLine(line, i);
-        line.append("\r\n", 2);
-        if (file.write(line) != line.size())
-            break;
-    }
-    file.close();
-    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << "with" << file.error();
+    // Refused only when something other than a file took the path meanwhile.
+    const QString reason = written.outcome == FileWrite::Outcome::Refused
+                               ? QStringLiteral("it is not a regular file")
+                               : written.reason;
+    m_dialogs.MessageBox(
+        m_shell.Window(),
+        QStringLiteral("The record could not be saved to %1: %2").arg(path, reason), QString(),
+        MsgIcon::Error);
 }
 
 } // namespace Tarvelink

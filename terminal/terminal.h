@@ -105,6 +105,7 @@ public:
     const TerminalOptions &Options() const { return m_options; }
     void SetOptions(const TerminalOptions &options);
     void SetTimestamps(bool on);
+    void SetTimeFormat(TimeFormat format);
     void SetFollow(bool on) { m_options.Follow = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }

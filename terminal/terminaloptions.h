@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/linerule.h"
+#include "log/timestamp.h"
 #include "platform/core/checksum.h"
 #include "platform/serial/mscomm.h"
 #include "settingsfile.h"
@@ -19,6 +20,7 @@ enum class LineEnding { None, CR, LF, CRLF };
 struct TerminalOptions {
     bool Follow = false;
     bool Timestamps = false;
+    Tarvelink::TimeFormat TimeFormat = Tarvelink::TimeFormat::Time;
     LineBreakRule LineBreak = LineBreakRule::Block;
     int GapMs = 20;
     // GapMs=Auto: the silence that ends a Modbus RTU frame at the port's

@@ -7,6 +7,7 @@
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +64,7 @@ private slots:
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
+    void buttonsHaveTheirOwnAltKeys();
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
     void transferControls();
@@ -274,19 +276,47 @@ void TestToolsWindow::placeKeptAcrossRuns() {
     again.Form_Unload();
 }
 
+// Alt+C starts the capture and stops it again.
 void TestToolsWindow::captureButton() {
     LoadedForm rig;
     rig.f().ShowTools();
     ToolsWindow *tools = rig.f().toolsWindow();
-    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start &Capture..."));
     const QString path = rig.dir.filePath("cap");
     rig.dialogs.saveAnswers.push_back(path);
-    tools->cmdCapture->click();
-    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Stop Capture"));
+    // A mnemonic clicks the button the way a mouse would, pressed a moment.
+    QSignalSpy clicked(tools->cmdCapture, &QAbstractButton::clicked);
+    QTest::keyClick(tools, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(clicked.wait());
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Stop &Capture"));
     QCOMPARE(tools->lblCapture->text(), path);
-    tools->cmdCapture->click();
-    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start Capture..."));
+    QTest::keyClick(tools, Qt::Key_C, Qt::AltModifier);
+    QVERIFY(clicked.wait());
+    QCOMPARE(tools->cmdCapture->text(), QStringLiteral("Start &Capture..."));
     QVERIFY(QFile::exists(path) && QFile::exists(path + ".log"));
+}
+
+// Each button but the macros, which answer to Shift+F2 to F9, has an Alt key
+// of its own; an "&" in a macro's name is shown, not taken as one.
+void TestToolsWindow::buttonsHaveTheirOwnAltKeys() {
+    LoadedForm rig;
+    rig.f().tools().SetMacro(0, {"R&D", "x"});
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QSet<QKeySequence> keys;
+    for (const QAbstractButton *button : tools->findChildren<QAbstractButton *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (std::find(tools->cmdMacro.begin(), tools->cmdMacro.end(), button) !=
+            tools->cmdMacro.end()) {
+            QVERIFY2(key.isEmpty(), qPrintable(button->text()));
+            continue;
+        }
+        QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(button->text()));
+        keys.insert(key);
+    }
+    QCOMPARE(keys.size(), 9);
+    QCOMPARE(tools->cmdMacro[0]->text(), QStringLiteral("R&&D"));
 }
 
 // A capture appends, so its file dialog asks no question of replacing an
