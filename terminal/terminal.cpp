@@ -31,6 +31,7 @@ constexpr int SendBufferSize = 1025;
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
     : QObject(parent), m_shell(shell), m_dialogs(dialogs), m_settingsPath(std::move(settingsPath)),
       m_comm(m_settingsPath) {
+    m_protocol.FileSending = [this] { return m_transfer.Active(); };
     connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
     connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
@@ -79,6 +80,7 @@ void Terminal::Form_Unload() {
         m_options.DataType = m_shell.DataType();
     m_notices.Close();
     m_transfer.Stop();
+    m_protocol.Cancel();
     // Nothing may tick into a closed port once the window is gone.
     m_timer.setEnabled(false);
     try {
@@ -97,6 +99,7 @@ void Terminal::AddSettingsSource(SettingsSource source) {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
@@ -119,6 +122,11 @@ void Terminal::SetGap(int ms, bool automatic) {
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
+}
+
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
 }
 
 void Terminal::WriteSettingsFile() {
@@ -150,7 +158,8 @@ void Terminal::WriteSettingsFile() {
 // ---- receive path and log
 
 void Terminal::MSComm1_OnComm() {
-    if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
+    // A protocol transfer takes the bytes itself.
+    if (m_unloaded || !m_receiving || m_protocol.HoldsPort() || m_comm.inBufferCount() == 0)
         return;
     const QByteArray block = m_comm.input();
     const ArrivalTime arrival = m_lines.Now();
@@ -244,7 +253,8 @@ void Terminal::mnuSend_Click() {
 void Terminal::Timer1_Timer() {
     // A tick whose box from an earlier tick is still open would only raise
     // the same box again.
-    if (m_unloaded || m_notices.TickNoticeOpen())
+    // Periodic sending waits while a protocol transfer holds the port.
+    if (m_unloaded || m_notices.TickNoticeOpen() || m_protocol.HoldsPort())
         return;
     QPointer<Terminal> self(this);
     m_notices.SetTicking(true);
@@ -310,7 +320,7 @@ void Terminal::SendOnce() {
 }
 
 void Terminal::SendNow(const QByteArray &bytes) {
-    if (m_unloaded || bytes.isEmpty())
+    if (m_unloaded || bytes.isEmpty() || m_protocol.RefuseWhileRunning())
         return;
     try {
         m_comm.output(bytes);
@@ -328,6 +338,12 @@ void Terminal::SendNow(const QByteArray &bytes) {
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
     m_lines.AppendSentText(bytes, LocalMs(m_lines.Now()), m_options.LogLimitMB);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+}
+
+void Terminal::AddNoteToLog(const QString &line) {
+    m_lines.AppendNote(EncodeAnsi(line), LocalMs(m_lines.Now()), m_options.LogLimitMB);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
 }
@@ -426,7 +442,7 @@ bool Terminal::RefuseDuringTransfer() {
 }
 
 void Terminal::mnuSendFile_Click() {
-    if (RefuseDuringTransfer())
+    if (RefuseDuringTransfer() || m_protocol.RefuseWhileRunning())
         return;
     QPointer<Terminal> self(this);
     const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
@@ -436,7 +452,7 @@ void Terminal::mnuSendFile_Click() {
 }
 
 void Terminal::SendFile(const QString &path) {
-    if (m_transfer.Active() || m_unloaded)
+    if (m_transfer.Active() || m_unloaded || m_protocol.Running())
         return;
     const TransferEnd end = m_transfer.Send(path);
     if (end.destroyed || m_unloaded)
@@ -472,7 +488,8 @@ void Terminal::WriteRecordFile(const QString &path) {
     const FileWrite written = WriteFileBeside(path, [this](FileSink &sink) {
         QByteArray line;
         for (int i = 0; i < m_log.count(); ++i) {
-            line.clear();
+            // resize(0) keeps the buffer; clear() would give it back at every line.
+            line.resize(0);
             m_log.appendRecordLine(line, i);
             line.append("\r\n", 2);
             if (!sink.put(line))

@@ -69,6 +69,7 @@ private slots:
     void buttonsHaveTheirOwnAltKeys();
     void captureAsksNothingOfAnExistingFile();
     void windowGoesWhileMacroDialogIsOpen();
+    void transferControls();
 };
 
 void TestToolsWindow::opensOnceWithFocusOnTheSendLine() {
@@ -283,8 +284,8 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
 void TestToolsWindow::placeKeptAcrossRuns_data() {
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("on the screen") << QRect(40, 50, 720, 600) << true;
-    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 600) << false;
+    QTest::newRow("on the screen") << QRect(40, 50, 720, 700) << true;
+    QTest::newRow("off every screen") << QRect(9000, 9000, 720, 700) << false;
 }
 
 void TestToolsWindow::placeKeptAcrossRuns() {
@@ -346,7 +347,7 @@ void TestToolsWindow::buttonsHaveTheirOwnAltKeys() {
         QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(button->text()));
         keys.insert(key);
     }
-    QCOMPARE(keys.size(), 6);
+    QCOMPARE(keys.size(), 9);
     QCOMPARE(tools->cmdMacro[0]->text(), QStringLiteral("R&&D"));
 }
 
@@ -376,6 +377,24 @@ void TestToolsWindow::windowGoesWhileMacroDialogIsOpen() {
     tools->EditMacro(0);
     QVERIFY(!tools);
     QCOMPARE(rig.dialogs.modalCount, 1);
+}
+
+// The protocol comes from [Tools] and goes back there; the two commands
+// answer their keys, here with the loopback port's refusal.
+void TestToolsWindow::transferControls() {
+    LoadedForm rig(FormRig::DefaultSettings() + "[Tools]\nProtocol=XMODEM1K\n");
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QApplication::setActiveWindow(tools);
+    QCOMPARE(tools->cmbProtocol->currentText(), QStringLiteral("XMODEM-1K"));
+    QCOMPARE(tools->lblTransfer->text(), QStringLiteral("No transfer"));
+    QVERIFY(!tools->cmdCancelTransfer->isEnabled());
+    tools->cmbProtocol->setCurrentIndex(2);
+    QCOMPARE(rig.f().terminal().Options().Protocol, TransferProtocol::YMODEM);
+    QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTest::keySequence(tools, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(2));
+    QVERIFY(rig.dialogs.boxes[1].text.startsWith("loop:// hands every byte straight back"));
 }
 
 QTEST_MAIN(TestToolsWindow)

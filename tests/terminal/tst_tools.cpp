@@ -77,10 +77,10 @@ QByteArray ReadAll(const QString &path) {
 }
 
 // The bytes a Hex log holds in its "Received: " lines, read back from a
-// capture's log file; every line must carry its time.
+// capture's log file; every line must carry its date and time.
 QByteArray BytesOfCaptureLog(const QByteArray &log, bool &wellFormed) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Received: ((?:[0-9A-F]{2} ?)+)$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Received: ((?:[0-9A-F]{2} ?)+)$"));
     QByteArray bytes;
     wellFormed = log.endsWith("\r\n");
     for (const QByteArray &line : log.split('\n')) {
