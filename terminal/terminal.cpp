@@ -4,6 +4,7 @@
 #include "log/lineformat.h"
 #include "platform/core/ansi.h"
 #include "platform/core/errors.h"
+#include "platform/core/filereplace.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
 #include "platform/core/portmap.h"
@@ -30,6 +31,7 @@ constexpr int SendBufferSize = 1025;
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
     : QObject(parent), m_shell(shell), m_dialogs(dialogs), m_settingsPath(std::move(settingsPath)),
       m_comm(m_settingsPath) {
+    m_protocol.FileSending = [this] { return m_transfer.Active(); };
     connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
     connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
@@ -78,6 +80,7 @@ void Terminal::Form_Unload() {
         m_options.DataType = m_shell.DataType();
     m_notices.Close();
     m_transfer.Stop();
+    m_protocol.Cancel();
     // Nothing may tick into a closed port once the window is gone.
     m_timer.setEnabled(false);
     try {
@@ -96,6 +99,7 @@ void Terminal::AddSettingsSource(SettingsSource source) {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
@@ -118,6 +122,11 @@ void Terminal::SetGap(int ms, bool automatic) {
 void Terminal::SetTimestamps(bool on) {
     m_options.Timestamps = on;
     m_log.setTimestamps(on);
+}
+
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
 }
 
 void Terminal::WriteSettingsFile() {
@@ -149,7 +158,8 @@ void Terminal::WriteSettingsFile() {
 // ---- receive path and log
 
 void Terminal::MSComm1_OnComm() {
-    if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
+    // A protocol transfer takes the bytes itself.
+    if (m_unloaded || !m_receiving || m_protocol.HoldsPort() || m_comm.inBufferCount() == 0)
         return;
     const QByteArray block = m_comm.input();
     const ArrivalTime arrival = m_lines.Now();
@@ -243,7 +253,8 @@ void Terminal::mnuSend_Click() {
 void Terminal::Timer1_Timer() {
     // A tick whose box from an earlier tick is still open would only raise
     // the same box again.
-    if (m_unloaded || m_notices.TickNoticeOpen())
+    // Periodic sending waits while a protocol transfer holds the port.
+    if (m_unloaded || m_notices.TickNoticeOpen() || m_protocol.HoldsPort())
         return;
     QPointer<Terminal> self(this);
     m_notices.SetTicking(true);
@@ -309,7 +320,7 @@ void Terminal::SendOnce() {
 }
 
 void Terminal::SendNow(const QByteArray &bytes) {
-    if (m_unloaded || bytes.isEmpty())
+    if (m_unloaded || bytes.isEmpty() || m_protocol.RefuseWhileRunning())
         return;
     try {
         m_comm.output(bytes);
@@ -327,6 +338,12 @@ void Terminal::SendNow(const QByteArray &bytes) {
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
     m_lines.AppendSentText(bytes, LocalMs(m_lines.Now()), m_options.LogLimitMB);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+}
+
+void Terminal::AddNoteToLog(const QString &line) {
+    m_lines.AppendNote(EncodeAnsi(line), LocalMs(m_lines.Now()), m_options.LogLimitMB);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
 }
@@ -425,7 +442,7 @@ bool Terminal::RefuseDuringTransfer() {
 }
 
 void Terminal::mnuSendFile_Click() {
-    if (RefuseDuringTransfer())
+    if (RefuseDuringTransfer() || m_protocol.RefuseWhileRunning())
         return;
     QPointer<Terminal> self(this);
     const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
@@ -435,7 +452,7 @@ void Terminal::mnuSendFile_Click() {
 }
 
 void Terminal::SendFile(const QString &path) {
-    if (m_transfer.Active() || m_unloaded)
+    if (m_transfer.Active() || m_unloaded || m_protocol.Running())
         return;
     const TransferEnd end = m_transfer.Send(path);
     if (end.destroyed || m_unloaded)
@@ -459,29 +476,38 @@ void Terminal::mnuSaveRecord_Click() {
 }
 
 // Only a regular file takes a record; a FIFO, device, folder or socket is
-// named in one box. Other failures end the command silently.
+// named in one box. The record is written beside the file and takes its
+// place whole, so a failure (a full disk, a folder without write access)
+// leaves an old file as it was; one box names the file and the reason.
 void Terminal::WriteRecordFile(const QString &path) {
-    OpenedFile opened = OpenRegularFile(path, QIODevice::WriteOnly);
-    if (!opened.notRegular.isEmpty()) {
-        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, opened.notRegular), QString(),
+    if (const QString kind = NotAFileToKeep(path); !kind.isEmpty()) {
+        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, kind), QString(),
                              MsgIcon::Error);
         return;
     }
-    if (!opened.file) {
-        qCDebug(lcRecord) << "cannot open" << path;
+    const FileWrite written = WriteFileBeside(path, [this](FileSink &sink) {
+        QByteArray line;
+        for (int i = 0; i < m_log.count(); ++i) {
+            // resize(0) keeps the buffer; clear() would give it back at every line.
+            line.resize(0);
+            m_log.appendRecordLine(line, i);
+            line.append("\r\n", 2);
+            if (!sink.put(line))
+                return false;
+        }
+        return true;
+    });
+    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << written.reason;
+    if (written)
         return;
-    }
-    QFile &file = *opened.file;
-    QByteArray line;
-    for (int i = 0; i < m_log.count(); ++i) {
-        line.clear();
-        m_log.appendRecordLine(line, i);
-        line.append("\r\n", 2);
-        if (file.write(line) != line.size())
-            break;
-    }
-    file.close();
-    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << "with" << file.error();
+    // Refused only when something other than a file took the path meanwhile.
+    const QString reason = written.outcome == FileWrite::Outcome::Refused
+                               ? QStringLiteral("it is not a regular file")
+                               : written.reason;
+    m_dialogs.MessageBox(
+        m_shell.Window(),
+        QStringLiteral("The record could not be saved to %1: %2").arg(path, reason), QString(),
+        MsgIcon::Error);
 }
 
 } // namespace Tarvelink
