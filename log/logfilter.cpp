@@ -15,7 +15,8 @@ constexpr int Chunk = 1024;
 
 } // namespace
 
-LogFilter::LogFilter(const LogModel &log, QObject *parent) : QAbstractListModel(parent), m_log(log) {
+LogFilter::LogFilter(const LogModel &log, QObject *parent)
+    : QAbstractListModel(parent), m_log(log) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &LogFilter::runSlice);

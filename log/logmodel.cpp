@@ -80,8 +80,7 @@ QChar *WidenDigits(QChar *out, const char *text, qsizetype size) {
 bool FailsModbusCrc(QByteArrayView frame) {
     if (frame.size() < 3)
         return true;
-    const QByteArray crc =
-        checksumBytes(ChecksumKind::ModbusCRC16, frame.first(frame.size() - 2));
+    const QByteArray crc = checksumBytes(ChecksumKind::ModbusCRC16, frame.first(frame.size() - 2));
     return frame.last(2) != QByteArrayView(crc);
 }
 

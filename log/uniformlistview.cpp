@@ -537,7 +537,7 @@ UniformListView::LaidOutRow UniformListView::layOut(const QString &text) const {
 // The text stands centred in the row's height, TextMargin from its left.
 void UniformListView::drawRow(QPainter &painter, const LaidOutRow &row, QPoint topLeft,
                               bool selected) {
-    const QColor color = selected          ? palette().color(QPalette::HighlightedText)
+    const QColor color = selected              ? palette().color(QPalette::HighlightedText)
                          : row.color.isValid() ? row.color
                                                : palette().color(QPalette::Text);
     painter.setPen(color);
@@ -598,9 +598,9 @@ void UniformListView::widenFor(int start, int end) {
             m_widestChars =
                 qMax(m_widestChars, int(qMin<qsizetype>(lines->displayLength(row), 1 << 20)));
         } else if (const LogFilter *shown = filter()) {
-            m_widestChars = qMax(m_widestChars, int(qMin<qsizetype>(
-                                                    shown->log().displayLength(shown->logRow(row)),
-                                                    1 << 20)));
+            m_widestChars =
+                qMax(m_widestChars,
+                     int(qMin<qsizetype>(shown->log().displayLength(shown->logRow(row)), 1 << 20)));
         } else {
             const QString text = model()->index(row, 0, rootIndex()).data().toString();
             m_widestPixels =

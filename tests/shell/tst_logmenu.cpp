@@ -105,11 +105,11 @@ private slots:
 void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     Shown s;
     LogMenu &m = s.menu();
-    QCOMPARE(
-        Captions(*m.mnuLog),
-        (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
-                     "Find Bytes...", "-", "Show Whole Log As", "Follow New Data", "Timestamps",
-                     "Time Format", "-", "Disconnect", "Tools...", "Readout..."}));
+    QCOMPARE(Captions(*m.mnuLog),
+             (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
+                          "Find Bytes...", "Filter...", "Highlight...", "-", "Show Whole Log As",
+                          "Follow New Data", "Timestamps", "Time Format", "-", "Disconnect",
+                          "Tools...", "Readout..."}));
     QCOMPARE(Captions(*m.mnuShowAs), (QStringList{"Ascii", "Dec", "Hex", "Hex + Ascii"}));
     QCOMPARE(m.mnuShowAscii->shortcut(), QKeySequence("Ctrl+Alt+A"));
     QCOMPARE(m.mnuShowDec->shortcut(), QKeySequence("Ctrl+Alt+D"));
@@ -120,6 +120,7 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));
     QCOMPARE(m.mnuFind->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    QCOMPARE(m.mnuFilter->shortcut(), QKeySequence("Ctrl+Shift+L"));
     QCOMPARE(m.mnuFindNext->shortcut(), QKeySequence("F3"));
     QCOMPARE(m.mnuFindPrevious->shortcut(), QKeySequence("Shift+F3"));
     QCOMPARE(m.mnuTools->shortcut(), QKeySequence("Ctrl+T"));
