@@ -2,6 +2,7 @@
 
 #include "lineparse.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
 #include <map>
@@ -14,7 +15,9 @@ namespace Tarvelink {
 // line of names that no number is among ("temp,hum,pres"). A board prints it
 // once at boot, long before the window that names its channels is opened.
 // At most four separators times MaxFields entries, each of at most MaxLine
-// bytes of names.
+// bytes. A flood of text makes nearly every line a header, so a line is
+// judged on its bytes and kept as they are; its names are made only when
+// asked for.
 class HeaderBook {
 public:
     static constexpr int MaxFields = 32;
@@ -27,7 +30,7 @@ public:
     std::size_t size() const { return m_names.size(); }
 
 private:
-    std::map<std::pair<FieldSeparator, int>, QStringList> m_names;
+    std::map<std::pair<FieldSeparator, int>, QByteArray> m_names;
 };
 
 // A name as the device wrote it, blanks at the ends and every control
