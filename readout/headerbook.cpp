@@ -49,11 +49,7 @@ int NameCount(QByteArrayView line, FieldSeparator separator) {
     int count = 0;
     FieldWalk walk(line, separator);
     for (QByteArrayView field; walk.Next(field);)
-        if (++count > HeaderBook::MaxFields || ReadValue(field, decimalComma))
-            return 0;
-    walk = FieldWalk(line, separator);
-    for (QByteArrayView field; walk.Next(field);)
-        if (!HasName(field))
+        if (++count > HeaderBook::MaxFields || !HasName(field) || ReadValue(field, decimalComma))
             return 0;
     return count;
 }
