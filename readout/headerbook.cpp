@@ -54,8 +54,13 @@ int NameCount(QByteArrayView line, FieldSeparator separator) {
     return count;
 }
 
+// Where the line of a separator and field count (1 to MaxFields) is kept.
+std::size_t Slot(FieldSeparator separator, int fields) {
+    return std::size_t(int(separator) * HeaderBook::MaxFields + fields - 1);
+}
+
+// resize(0) keeps the buffer for the next header of the same shape.
 void Keep(QByteArray &kept, QByteArrayView line) {
-    // resize(0) keeps the buffer for the next header of the same shape.
     kept.resize(0);
     kept.append(line.data(), line.size());
 }
@@ -77,20 +82,32 @@ void HeaderBook::Take(QByteArrayView line) {
             continue;
         cut = true;
         if (const int count = NameCount(line, separator))
-            Keep(m_names[{separator, count}], line);
+            Keep(m_lines[Slot(separator, count)], line);
     }
     // A line without a separator names the one channel of a line of one
     // number, which reads as a comma line.
     if (!cut && NameCount(line, FieldSeparator::Comma))
-        Keep(m_names[{FieldSeparator::Comma, 1}], line);
+        Keep(m_lines[Slot(FieldSeparator::Comma, 1)], line);
+}
+
+void HeaderBook::Clear() {
+    for (QByteArray &line : m_lines)
+        line.clear();
+}
+
+std::size_t HeaderBook::size() const {
+    return std::size_t(std::count_if(m_lines.begin(), m_lines.end(),
+                                     [](const QByteArray &line) { return !line.isEmpty(); }));
 }
 
 std::optional<QStringList> HeaderBook::Names(const NumberLine &shape) const {
-    const auto found = m_names.find({shape.separator, shape.fields});
-    if (found == m_names.end())
+    if (shape.fields < 1 || shape.fields > MaxFields)
+        return std::nullopt;
+    const QByteArray &line = m_lines[Slot(shape.separator, shape.fields)];
+    if (line.isEmpty())
         return std::nullopt;
     QStringList names;
-    FieldWalk walk(found->second, shape.separator);
+    FieldWalk walk(line, shape.separator);
     for (QByteArrayView field; walk.Next(field);)
         names << ReceivedName(field);
     return names;

@@ -5,9 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
-#include <map>
+#include <array>
 #include <optional>
-#include <utility>
 
 namespace Tarvelink {
 
@@ -24,13 +23,14 @@ public:
     static constexpr qsizetype MaxLine = 1024;
 
     void Take(QByteArrayView line);
-    void Clear() { m_names.clear(); }
+    void Clear();
     // The names of the last header of that shape.
     std::optional<QStringList> Names(const NumberLine &shape) const;
-    std::size_t size() const { return m_names.size(); }
+    std::size_t size() const;
 
 private:
-    std::map<std::pair<FieldSeparator, int>, QByteArray> m_names;
+    // The line kept for each separator and field count, empty for none.
+    std::array<QByteArray, 4 * MaxFields> m_lines;
 };
 
 // A name as the device wrote it, blanks at the ends and every control
