@@ -2,6 +2,7 @@
 
 #include "controlbox.h"
 #include "frameclock.h"
+#include "logfilter.h"
 #include "logmodel.h"
 
 #include <QEvent>
@@ -72,6 +73,7 @@ UniformListView::UniformListView(QWidget *parent) : QAbstractItemView(parent) {
 
 void UniformListView::setModel(QAbstractItemModel *model) {
     m_log = qobject_cast<const LogModel *>(model);
+    m_filter = qobject_cast<const LogFilter *>(model);
     forgetLayout();
     QAbstractItemView::setModel(model);
     measureAfresh();
@@ -106,6 +108,11 @@ int UniformListView::rowHeight() const {
 
 const LogModel *UniformListView::log() const {
     return m_log && static_cast<const QAbstractItemModel *>(m_log) == model() ? m_log : nullptr;
+}
+
+const LogFilter *UniformListView::filter() const {
+    return m_filter && static_cast<const QAbstractItemModel *>(m_filter) == model() ? m_filter
+                                                                                    : nullptr;
 }
 
 int UniformListView::fullRows() const {
@@ -177,7 +184,7 @@ void UniformListView::reset() {
     QAbstractItemView::reset();
     // A log's rows are each one line of the font, so a clear keeps their
     // height; it clears hundreds of times a second with AutoClear.
-    const int height = log() ? m_rowHeight : 0;
+    const int height = log() || filter() ? m_rowHeight : 0;
     measureAfresh();
     m_rowHeight = height;
     damage(viewport()->rect());
@@ -490,8 +497,12 @@ void UniformListView::forgetLayout() {
 
 const UniformListView::LaidOutRow &UniformListView::laidOut(int row) {
     auto it = m_rows.find(row);
-    if (it == m_rows.end())
-        it = m_rows.insert(row, layOut(model()->index(row, 0, rootIndex()).data().toString()));
+    if (it == m_rows.end()) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        LaidOutRow laid = layOut(index.data().toString());
+        laid.color = index.data(Qt::ForegroundRole).value<QColor>();
+        it = m_rows.insert(row, std::move(laid));
+    }
     return *it;
 }
 
@@ -540,7 +551,9 @@ UniformListView::LaidOutRow UniformListView::layOut(const QString &text) const {
 // The text stands centred in the row's height, TextMargin from its left.
 void UniformListView::drawRow(QPainter &painter, const LaidOutRow &row, QPoint topLeft,
                               bool selected) {
-    const QColor color = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor color = selected              ? palette().color(QPalette::HighlightedText)
+                         : row.color.isValid() ? row.color
+                                               : palette().color(QPalette::Text);
     painter.setPen(color);
     const QFontMetricsF metrics(font());
     const qreal left = topLeft.x() + TextMargin;
@@ -588,9 +601,6 @@ void UniformListView::changeEvent(QEvent *event) {
     QAbstractItemView::changeEvent(event);
 }
 
-// The text width of the widest row. A LogModel tells a row's length without
-// decoding it, and in the fixed-pitch log one byte is one character cell;
-// other models are measured row by row.
 void UniformListView::widenForAppended() const {
     if (m_unmeasuredRow < 0)
         return;
@@ -598,6 +608,9 @@ void UniformListView::widenForAppended() const {
     widenFor(first, rowCount() - 1);
 }
 
+// The text width of the widest row. A LogModel tells a row's length without
+// decoding it (a LogFilter through its log), and in the fixed-pitch log one
+// byte is one character cell; other models are measured row by row.
 void UniformListView::widenFor(int start, int end) const {
     if (!model() || end < start)
         return;
@@ -605,13 +618,17 @@ void UniformListView::widenFor(int start, int end) const {
         if (const LogModel *lines = log()) {
             m_widestChars =
                 qMax(m_widestChars, int(qMin<qsizetype>(lines->displayLength(row), 1 << 20)));
+        } else if (const LogFilter *shown = filter()) {
+            m_widestChars =
+                qMax(m_widestChars,
+                     int(qMin<qsizetype>(shown->log().displayLength(shown->logRow(row)), 1 << 20)));
         } else {
             const QString text = model()->index(row, 0, rootIndex()).data().toString();
             m_widestPixels =
                 qMax(m_widestPixels, fontMetrics().horizontalAdvance(text) + 2 * TextMargin);
         }
     }
-    if (log() && m_widestChars > 0)
+    if ((log() || filter()) && m_widestChars > 0)
         m_widestPixels = qMax(m_widestPixels, ContentWidth(m_widestChars, m_cellWidth, TextMargin));
 }
 
