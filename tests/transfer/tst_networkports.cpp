@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Tarvelink;
@@ -57,11 +58,14 @@ private slots:
 
     void filesArriveWhole_data();
     void filesArriveWhole();
+    void serverEndingEndsTheTransfer_data();
+    void serverEndingEndsTheTransfer();
 
 private:
     void Open(Ser2netServer::Mode mode);
     QString WriteFile(const QString &name, const QByteArray &bytes);
-    TransferResult Run(std::unique_ptr<TransferEngine> engine);
+    TransferResult Run(std::unique_ptr<TransferEngine> engine,
+                       const std::function<void()> &onProgress = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PtyPair> m_pty;
@@ -116,9 +120,12 @@ QString TestNetworkPorts::WriteFile(const QString &name, const QByteArray &bytes
     return path;
 }
 
-TransferResult TestNetworkPorts::Run(std::unique_ptr<TransferEngine> engine) {
+TransferResult TestNetworkPorts::Run(std::unique_ptr<TransferEngine> engine,
+                                     const std::function<void()> &onProgress) {
     TransferSession session(*m_comm, std::move(engine));
     QSignalSpy finished(&session, &TransferSession::Finished);
+    if (onProgress)
+        connect(&session, &TransferSession::Progress, this, onProgress);
     session.Start();
     if (finished.isEmpty() && !finished.wait(60000))
         return TransferResult{TransferResult::Outcome::Failed, "no end", {}, 0, 0, false};
@@ -190,6 +197,50 @@ void TestNetworkPorts::filesArriveWhole() {
         QTRY_VERIFY2(PaddedCopy(ReadAll(arrived), files[0].second, 1024),
                      qPrintable(QString("%1 bytes arrived").arg(ReadAll(arrived).size())));
     }
+}
+
+void TestNetworkPorts::serverEndingEndsTheTransfer_data() {
+    QTest::addColumn<Ser2netServer::Mode>("mode");
+    QTest::addColumn<bool>("sending");
+    for (const auto mode : {Ser2netServer::Mode::Raw, Ser2netServer::Mode::Rfc2217}) {
+        const char *form = mode == Ser2netServer::Mode::Raw ? "socket" : "rfc2217";
+        QTest::addRow("%s sending", form) << mode << true;
+        QTest::addRow("%s receiving", form) << mode << false;
+    }
+}
+
+// The far end goes away halfway: the transfer fails at once on the port's
+// own failure, which the port has told already, and a file received in part
+// leaves nothing behind.
+void TestNetworkPorts::serverEndingEndsTheTransfer() {
+    QFETCH(Ser2netServer::Mode, mode);
+    QFETCH(bool, sending);
+    Open(mode);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = WriteFile("big.bin", Pattern(4 << 20, 4));
+    const QString ours = m_dir->filePath("ours");
+    if (sending)
+        m_peer->start("rb", {"-q"}, m_dir->filePath("lrzsz"));
+    else
+        m_peer->start("sb", {"-q", path});
+    QSignalSpy lost(m_comm.get(), &MSComm::DeviceLost);
+    std::unique_ptr<TransferEngine> engine;
+    if (sending)
+        engine = std::make_unique<SendEngine>(TransferProtocol::YMODEM,
+                                              std::make_unique<DiskSendSource>(QStringList{path}),
+                                              LrzszTimings());
+    else
+        engine = std::make_unique<ReceiveEngine>(
+            TransferProtocol::YMODEM, std::make_unique<FolderReceiveSink>(ours), LrzszTimings());
+    const TransferResult result = Run(std::move(engine), [&] { m_ser2net->stop(); });
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(result.outcome, TransferResult::Outcome::Failed);
+    QVERIFY(result.portFailed);
+    QVERIFY(!result.reason.isEmpty());
+    QVERIFY(result.files.isEmpty());
+    QVERIFY(!m_comm->portOpen());
+    QCOMPARE(QDir(ours).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkPorts)
