@@ -54,6 +54,8 @@ private slots:
     void silentFarEndEndsWithOneBox();
     void refusedBeforeAnyDialog_data();
     void refusedBeforeAnyDialog();
+    void lostDeviceEndsWithOneBox_data();
+    void lostDeviceEndsWithOneBox();
     void portIsKeptFromOthersMeanwhile();
     void protocolIsKept_data();
     void protocolIsKept();
@@ -243,6 +245,42 @@ void TestTransfer::refusedBeforeAnyDialog() {
     QVERIFY(m_rig->dialogs.saveFolders.empty());
     for (const QByteArray &line : m_rig->logLines())
         QVERIFY2(!line.startsWith("---"), line.constData());
+}
+
+void TestTransfer::lostDeviceEndsWithOneBox_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("awaited again") << true;
+    QTest::newRow("not awaited") << false;
+}
+
+// The device goes away halfway through: one box tells it, whether the port
+// is awaited again (its loss then only logged) or not (its loss boxed).
+void TestTransfer::lostDeviceEndsWithOneBox() {
+    QFETCH(bool, reopen);
+    Start();
+    Terminal &terminal = *m_rig->terminal;
+    SetOption(terminal, &TerminalOptions::Reopen, reopen);
+    const QString path = WriteFile("fw.bin", Pattern(2 << 20));
+    const QTemporaryDir rb;
+    m_peer = std::make_unique<PtyPeer>(m_rig->pty);
+    m_peer->start("rb", {"-q"}, rb.path());
+    QVERIFY(terminal.Protocol().Send(TransferProtocol::YMODEM, {path}));
+    QSignalSpy changed(&terminal.Protocol(), &ProtocolTransfer::Changed);
+    QVERIFY(changed.wait());
+    // Whatever rb says from now on is lost with the line.
+    m_peer->toPty = [](QByteArray &bytes) { bytes.clear(); };
+    m_peer.reset();
+    m_rig->pty.closeMaster();
+    QVERIFY(WaitForEnd(terminal.Protocol()));
+    QTRY_COMPARE(m_rig->dialogs.boxes.size(), size_t(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_rig->dialogs.boxes.size(), size_t(1));
+    QVERIFY(!m_rig->dialogs.boxes[0].text.isEmpty());
+    QCOMPARE(m_rig->dialogs.boxes[0].icon, MsgIcon::Error);
+    bool failedLine = false;
+    for (const QByteArray &line : m_rig->logLines())
+        failedLine = failedLine || line.startsWith("--- YMODEM failed: ");
+    QVERIFY2(failedLine, m_rig->logLines().join('\n').constData());
 }
 
 // While a transfer runs nothing else writes to the port: the send line,
