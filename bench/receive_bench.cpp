@@ -13,9 +13,12 @@
 //   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
 //   receive_bench [MEBIBYTES] --readout-only [--offscreen]
+//   receive_bench [MEBIBYTES] --filter-only [--offscreen]
 //
 // --readout-only runs the readout row alone: CSV lines at full speed with and
-// without the Readout window open.
+// without the Readout window open. --filter-only runs the filtered row
+// alone: the shipped settings with a filter and two highlight rules on,
+// against the same without.
 // --terminal runs the terminal alone over a stand-in shell; --view adds a
 // UniformListView, --qlistview a QListView with uniform item sizes, each in
 // the log's font, offscreen, no auto-clear.
@@ -25,6 +28,7 @@
 #include "log/uniformlistview.h"
 #include "platform/gui/recordingdialogs.h"
 #include "shell/form1.h"
+#include "shell/logmenu.h"
 #include "shell/logview.h"
 #include "shell/windowimages.h"
 #include "terminal/terminal.h"
@@ -255,7 +259,20 @@ double ScrollCost(Form1 &form) {
     return (Now() - t0) / Pages * 1e3;
 }
 
-Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XServer *x) {
+// The filter and highlight rules of the filtered row: a byte in about one
+// line of sixteen, and two rules for the lines in sight.
+constexpr const char *FilterPattern = "A5";
+
+void FilterAndHighlight(Form1 &form) {
+    HighlightSet rules;
+    rules[0] = {QStringLiteral("FF"), RGBColor(255, 0, 0)};
+    rules[1] = {QStringLiteral("/^Received: 0[0-9]/"), RGBColor(0, 128, 0)};
+    form.logMenu()->SetHighlights(rules);
+    form.logMenu()->SetFilter(QString::fromLatin1(FilterPattern));
+}
+
+Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XServer *x,
+                bool filtered = false) {
     PtyPair pty;
     QTemporaryDir dir;
     const QString path = WriteSettings(dir, pty.slavePath(), autoClear, 1000);
@@ -266,6 +283,8 @@ Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XS
         std::exit(1);
     }
     form.cmbDataType->setCurrentIndex(2);
+    if (filtered)
+        FilterAndHighlight(form);
     form.show();
     QCoreApplication::processEvents();
     QWindow *window = form.windowHandle();
@@ -651,6 +670,27 @@ const char *Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+// The shipped settings with a filter and two highlight rules on against
+// the same without; the runs alternate and the best of three counts.
+void PrintFilterRow(qint64 total, const QByteArray &pattern, const XServer *x) {
+    double plain = 1e9, filtered = 1e9;
+    Figures best;
+    for (int i = 0; i < 3; ++i) {
+        plain = std::min(plain, RunForm(total, pattern, 1, x).seconds);
+        const Figures run = RunForm(total, pattern, 1, x, true);
+        if (run.seconds < filtered) {
+            filtered = run.seconds;
+            best = run;
+        }
+    }
+    const double mib = double(total) / MiB;
+    PrintFlood("filter + 2 highlights:", best, mib, x != nullptr);
+    const double ratio = plain / filtered;
+    std::printf("    (filter \"%s\", shipped settings) rate %.2f of the same without, %.1f "
+                "MiB/s (target at least 0.8: %s)\n",
+                FilterPattern, ratio, mib / plain, Verdict(ratio >= 0.8));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -689,6 +729,10 @@ int main(int argc, char **argv) {
     if (args.contains(QStringLiteral("--paced-only"))) {
         const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
         PrintPaced("tarvelink:", paced, withX);
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--filter-only"))) {
+        PrintFilterRow(total, pattern, withX ? &x : nullptr);
         return 0;
     }
     if (args.contains(QStringLiteral("--readout-only"))) {
@@ -772,6 +816,7 @@ int main(int argc, char **argv) {
                 small, large, large / small);
     std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", noClear.lines,
                 noClear.scrollMs);
+    PrintFilterRow(total, pattern, withX ? &x : nullptr);
     PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "controlbox.h"
 #include "frameclock.h"
+#include "logfilter.h"
 #include "logmodel.h"
 
 #include <QEvent>
@@ -71,6 +72,7 @@ UniformListView::UniformListView(QWidget *parent) : QAbstractItemView(parent) {
 
 void UniformListView::setModel(QAbstractItemModel *model) {
     m_log = qobject_cast<const LogModel *>(model);
+    m_filter = qobject_cast<const LogFilter *>(model);
     forgetLayout();
     QAbstractItemView::setModel(model);
     measureAfresh();
@@ -104,6 +106,11 @@ int UniformListView::rowHeight() const {
 
 const LogModel *UniformListView::log() const {
     return m_log && static_cast<const QAbstractItemModel *>(m_log) == model() ? m_log : nullptr;
+}
+
+const LogFilter *UniformListView::filter() const {
+    return m_filter && static_cast<const QAbstractItemModel *>(m_filter) == model() ? m_filter
+                                                                                    : nullptr;
 }
 
 int UniformListView::fullRows() const {
@@ -476,8 +483,12 @@ void UniformListView::forgetLayout() {
 
 const UniformListView::LaidOutRow &UniformListView::laidOut(int row) {
     auto it = m_rows.find(row);
-    if (it == m_rows.end())
-        it = m_rows.insert(row, layOut(model()->index(row, 0, rootIndex()).data().toString()));
+    if (it == m_rows.end()) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        LaidOutRow laid = layOut(index.data().toString());
+        laid.color = index.data(Qt::ForegroundRole).value<QColor>();
+        it = m_rows.insert(row, std::move(laid));
+    }
     return *it;
 }
 
@@ -526,7 +537,9 @@ UniformListView::LaidOutRow UniformListView::layOut(const QString &text) const {
 // The text stands centred in the row's height, TextMargin from its left.
 void UniformListView::drawRow(QPainter &painter, const LaidOutRow &row, QPoint topLeft,
                               bool selected) {
-    const QColor color = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor color = selected              ? palette().color(QPalette::HighlightedText)
+                         : row.color.isValid() ? row.color
+                                               : palette().color(QPalette::Text);
     painter.setPen(color);
     const QFontMetricsF metrics(font());
     const qreal left = topLeft.x() + TextMargin;
@@ -575,8 +588,8 @@ void UniformListView::changeEvent(QEvent *event) {
 }
 
 // The text width of the widest row. A LogModel tells a row's length without
-// decoding it, and in the fixed-pitch log one byte is one character cell;
-// other models are measured row by row.
+// decoding it (a LogFilter through its log), and in the fixed-pitch log one
+// byte is one character cell; other models are measured row by row.
 void UniformListView::widenFor(int start, int end) {
     if (!model() || end < start)
         return;
@@ -584,13 +597,17 @@ void UniformListView::widenFor(int start, int end) {
         if (const LogModel *lines = log()) {
             m_widestChars =
                 qMax(m_widestChars, int(qMin<qsizetype>(lines->displayLength(row), 1 << 20)));
+        } else if (const LogFilter *shown = filter()) {
+            m_widestChars =
+                qMax(m_widestChars,
+                     int(qMin<qsizetype>(shown->log().displayLength(shown->logRow(row)), 1 << 20)));
         } else {
             const QString text = model()->index(row, 0, rootIndex()).data().toString();
             m_widestPixels =
                 qMax(m_widestPixels, fontMetrics().horizontalAdvance(text) + 2 * TextMargin);
         }
     }
-    if (log() && m_widestChars > 0)
+    if ((log() || filter()) && m_widestChars > 0)
         m_widestPixels = qMax(m_widestPixels, ContentWidth(m_widestChars, m_cellWidth, TextMargin));
 }
 

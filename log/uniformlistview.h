@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 
 namespace Tarvelink {
 
+class LogFilter;
 class LogModel;
 
 // A list view for millions of rows of one height, such as the traffic log.
@@ -87,6 +89,8 @@ private:
         QGlyphRun glyphs;
         std::vector<std::pair<qreal, char16_t>> symbols;
         std::vector<std::pair<qreal, QChar>> others;
+        // The model's foreground colour for the row; invalid for the text's.
+        QColor color;
     };
 
     int rowCount() const;
@@ -112,7 +116,11 @@ private:
     // The model as a LogModel, while it is one.
     const LogModel *log() const;
 
+    // The model as a LogFilter, while it is one.
+    const LogFilter *filter() const;
+
     const LogModel *m_log = nullptr;
+    const LogFilter *m_filter = nullptr;
     mutable int m_rowHeight = 0;
     QTimer m_frameTimer;
     QRegion m_damage;

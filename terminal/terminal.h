@@ -115,8 +115,8 @@ public:
     // BordRate; a text the serial control refuses raises Error and changes
     // nothing.
     void SetLineSettings(const QString &text);
-    void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
-    void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
+    void SetChecksum(ChecksumKind kind);
+    void SetLineBreak(LineBreakRule rule);
     void SetProtocol(TransferProtocol protocol) { m_options.Protocol = protocol; }
     // A gap of its own in milliseconds, or the Modbus silence (automatic).
     void SetGap(int ms, bool automatic);
@@ -156,6 +156,8 @@ private:
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
     bool TickFits(qsizetype size) const;
+    // Frames cut by silence and sent with a Modbus CRC are checked in the log.
+    void ShowCrcWarnings();
 
     ShellView &m_shell;
     Dialogs &m_dialogs;

@@ -61,6 +61,8 @@ private slots:
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
     void waitingIsTold();
+    void typedDeviceOpensOnEnter_data();
+    void typedDeviceOpensOnEnter();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
@@ -247,6 +249,36 @@ void TestToolsWindow::waitingIsTold() {
     QVERIFY2(tools->lblPortState->text().endsWith(waiting),
              qPrintable(tools->lblPortState->text()));
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
+}
+
+void TestToolsWindow::typedDeviceOpensOnEnter_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// Keys go where the keyboard sends them: to the widget that has the focus
+// after Ctrl+L, which for an editable box is the box itself, not its line.
+void TestToolsWindow::typedDeviceOpensOnEnter() {
+    QFETCH(int, key);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_L, Qt::ControlModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus == tools->cmbDevice || focus == tools->cmbDevice->lineEdit());
+    QTest::keyClick(focus, Qt::Key_Backspace);
+    QTest::keyClicks(focus, pty.slavePath());
+    QTest::keyClick(focus, Qt::Key(key));
+    const MSComm &comm = rig.f().terminal().Comm();
+    QCOMPARE(comm.portDevice(comm.commPort()), pty.slavePath());
+    QVERIFY(comm.portOpen());
+    QVERIFY(pty.write("ok"));
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.logLines().first(), QByteArray("Received: 6F 6B"));
 }
 
 void TestToolsWindow::placeKeptAcrossRuns_data() {
