@@ -79,7 +79,11 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowMacros();
 }
 
+// The lists go after this part of the window: an editable one losing the
+// focus then would call a handler of a window that is no longer one.
 ToolsWindow::~ToolsWindow() {
+    for (QComboBox *list : findChildren<QComboBox *>())
+        list->disconnect(this);
     m_tools.terminal().Comm().watchModemLines(false);
 }
 
