@@ -65,6 +65,7 @@ private slots:
     void typedDeviceOpensOnEnter();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
+    void keptPlaceNearTheBottomComesBackWhole();
     void captureButton();
     void buttonsHaveTheirOwnAltKeys();
     void captureAsksNothingOfAnExistingFile();
@@ -309,6 +310,29 @@ void TestToolsWindow::placeKeptAcrossRuns() {
 }
 
 // Alt+C starts the capture and stops it again.
+// A window taller than its kept place (a group added since, or a place
+// dragged low) comes back whole on the screen, not cut at its bottom.
+void TestToolsWindow::keptPlaceNearTheBottomComesBackWhole() {
+    FormRig rig;
+    QVERIFY(rig.form->Form_Load());
+    rig.form->ShowTools();
+    const QRect screen = rig.form->screen()->availableGeometry();
+    rig.form->toolsWindow()->setGeometry(QRect(40, screen.bottom() - 120, 200, 100));
+    rig.form->Form_Unload();
+    rig.form.reset();
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    const QRect shown = again.toolsWindow()->geometry();
+    QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(shown.x())
+                                                    .arg(shown.y())
+                                                    .arg(shown.width())
+                                                    .arg(shown.height())));
+    QCOMPARE(shown.left(), 40);
+    again.Form_Unload();
+}
+
 void TestToolsWindow::captureButton() {
     LoadedForm rig;
     rig.f().ShowTools();
