@@ -80,6 +80,9 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
 }
 
 ToolsWindow::~ToolsWindow() {
+    // The device box's line loses the focus as the window goes, which the
+    // box may answer as a pick; nothing of the window is left to take it.
+    cmbDevice->disconnect(this);
     m_tools.terminal().Comm().watchModemLines(false);
 }
 
@@ -204,7 +207,12 @@ void ToolsWindow::ShowDevices() {
     for (const DeviceChoice &choice : choices)
         cmbDevice->addItem(choice.label, choice.device);
     const MSComm &comm = m_tools.terminal().Comm();
-    cmbDevice->setEditText(typed.isEmpty() ? comm.portDevice(comm.commPort()) : typed);
+    const QString shown = typed.isEmpty() ? comm.portDevice(comm.commPort()) : typed;
+    // The entry of the text shown is the current one: the box would take the
+    // text as a new pick, and open it again, when its line loses the focus.
+    if (const int entry = cmbDevice->findText(shown); entry >= 0)
+        cmbDevice->setCurrentIndex(entry);
+    cmbDevice->setEditText(shown);
 }
 
 void ToolsWindow::ShowLineSettings() {

@@ -277,6 +277,12 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     const MSComm &comm = rig.f().terminal().Comm();
     QCOMPARE(comm.portDevice(comm.commPort()), pty.slavePath());
     QVERIFY(comm.portOpen());
+    // The box's line hands in its text when it loses the focus; the device
+    // it names is open already and stays so.
+    QSignalSpy changes(&comm, &MSComm::PortStateChanged);
+    tools->txtSend->setFocus();
+    QCOMPARE(QApplication::focusWidget(), tools->txtSend);
+    QCOMPARE(changes.size(), 0);
     QVERIFY(pty.write("ok"));
     QVERIFY(rig.waitForLines(1));
     QCOMPARE(rig.logLines().first(), QByteArray("Received: 6F 6B"));
