@@ -217,11 +217,16 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     m_reopenFailed = false;
     m_transfer.DeviceLost();
     // A device path that is awaited again says so in the log, without a box
-    // that would take the focus at every reset of a board.
-    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/')))
+    // that would take the focus at every reset of a board. A protocol
+    // transfer it breaks was asked for and waited on: its end, which leaves
+    // the box to the port, is told in one all the same.
+    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/'))) {
         LogPortEvent(m_comm.deviceText(), QStringLiteral("lost"));
-    else
+        if (m_protocol.Running())
+            m_notices.PostLoss(description);
+    } else {
         m_notices.PostLoss(description);
+    }
 }
 
 void Terminal::LogPortEvent(const QString &device, const QString &what) {
