@@ -13,8 +13,11 @@
 //   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
 //   receive_bench [MEBIBYTES] --readout-only [--offscreen]
+//   receive_bench [MEBIBYTES] --flood-only [--offscreen]
 //   receive_bench [MEBIBYTES] --filter-only [--offscreen]
 //
+// --flood-only runs the bare readers and the shipped-settings flood alone,
+// and is the row to profile.
 // --readout-only runs the readout row alone: CSV lines at full speed with and
 // without the Readout window open. --filter-only runs the filtered row
 // alone: the shipped settings with a filter and two highlight rules on,
@@ -205,7 +208,7 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     const LogModel &log = terminal.Log();
     shell.onRefreshStatusBar = [&] {
         for (; scanned < log.count(); ++scanned)
-            logged += (log.line(scanned).size() - 10 + 1) / 3;
+            logged += log.payload(scanned).size();
         if (logged >= total)
             loop.quit();
     };
@@ -236,12 +239,12 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     return f;
 }
 
-// Bytes logged so far: each Hex line is "Received: " and three characters a
-// byte but the last.
+// Bytes logged so far, from the lines' payloads: forming their texts would
+// put the bench's own work into the window's figures.
 qint64 LoggedBytes(const LogModel &log, int &scanned) {
     qint64 logged = 0;
     for (; scanned < log.count(); ++scanned)
-        logged += (log.line(scanned).size() - 10 + 1) / 3;
+        logged += log.payload(scanned).size();
     return logged;
 }
 
@@ -670,6 +673,18 @@ const char *Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+void PrintAgainstCat(const Figures &bare, const Figures &cat, const Figures &shipped, double mib) {
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
+                bare.cpu / mib);
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
+                "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
+    const double rateRatio = cat.seconds / shipped.seconds;
+    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
+    std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
+                "per MiB %.2f (target at most 1.5: %s)\n",
+                rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
+}
+
 // The shipped settings with a filter and two highlight rules on against
 // the same without; the runs alternate and the best of three counts.
 void PrintFilterRow(qint64 total, const QByteArray &pattern, const XServer *x) {
@@ -762,6 +777,11 @@ int main(int argc, char **argv) {
 
     const Figures cat = RunBareCat(total, pattern);
     const Figures shipped = RunForm(total, pattern, 1, withX ? &x : nullptr);
+    if (args.contains(QStringLiteral("--flood-only"))) {
+        PrintFlood("shipped settings:", shipped, mib, withX);
+        PrintAgainstCat(bare, cat, shipped, mib);
+        return 0;
+    }
     const Figures noClear = RunForm(total, pattern, 0, withX ? &x : nullptr);
     const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
     const bool peer = withX && Installed("gtkterm");
@@ -780,15 +800,7 @@ int main(int argc, char **argv) {
     const double perByte = double(noClear.rssGrowth) / double(total);
     std::printf("    %.2f bytes of memory per received byte (target at most 1.6: %s)\n", perByte,
                 Verdict(perByte <= 1.6));
-    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
-                bare.cpu / mib);
-    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
-                "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
-    const double rateRatio = cat.seconds / shipped.seconds;
-    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
-    std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
-                "per MiB %.2f (target at most 1.5: %s)\n",
-                rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
+    PrintAgainstCat(bare, cat, shipped, mib);
     std::printf("  input-event latency during the shipped-settings flood: median %.2f ms, worst "
                 "%.2f ms (%d samples)\n",
                 shipped.latencyMedianMs, shipped.latencyWorstMs, shipped.latencySamples);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -84,6 +85,7 @@ void UniformListView::measureAfresh() {
     m_rowHeight = 0;
     m_widestChars = 0;
     m_widestPixels = 0;
+    m_unmeasuredRow = -1;
     widenFor(0, rowCount() - 1);
 }
 
@@ -140,6 +142,7 @@ QRect UniformListView::visualRect(const QModelIndex &index) const {
     const qint64 y = qint64(index.row() - topRow()) * rowHeight();
     if (y < std::numeric_limits<int>::min() / 2 || y > std::numeric_limits<int>::max() / 2)
         return QRect();
+    widenForAppended();
     const int width = qMax(viewport()->width(), m_widestPixels);
     return QRect(-horizontalOffset(), int(y), width, rowHeight());
 }
@@ -179,7 +182,11 @@ void UniformListView::reset() {
     m_anchorRow = -1;
     m_rows.clear();
     QAbstractItemView::reset();
+    // A log's rows are each one line of the font, so a clear keeps their
+    // height; it clears hundreds of times a second with AutoClear.
+    const int height = log() || filter() ? m_rowHeight : 0;
     measureAfresh();
+    m_rowHeight = height;
     damage(viewport()->rect());
 }
 
@@ -303,6 +310,7 @@ void UniformListView::updateScrollBars() {
         vertical->setValue(vertical->maximum());
     vertical->setSingleStep(1);
     vertical->setPageStep(visible);
+    widenForAppended();
     horizontalScrollBar()->setRange(0, qMax(0, m_widestPixels - viewport()->width()));
     horizontalScrollBar()->setSingleStep(qMax(1, int(m_cellWidth)));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -312,10 +320,14 @@ void UniformListView::rowsInserted(const QModelIndex &parent, int start, int end
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent != rootIndex())
         return;
-    widenFor(start, end);
     // Rows inserted before the last one move the rows below them.
     const bool appended = end == rowCount() - 1;
+    if (appended && m_unmeasuredRow < 0)
+        m_unmeasuredRow = start;
     if (!appended) {
+        // The rows waiting to be measured moved down with the rest.
+        widenFor(m_unmeasuredRow < 0 ? start : qMin(start, m_unmeasuredRow), rowCount() - 1);
+        m_unmeasuredRow = -1;
         m_rows.clear();
         damageRows(start, rowCount() - 1);
         return;
@@ -330,6 +342,7 @@ void UniformListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start,
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent != rootIndex())
         return;
+    widenForAppended();
     const int removed = end - start + 1;
     if (m_anchorRow > end)
         m_anchorRow -= removed;
@@ -362,6 +375,7 @@ void UniformListView::dataChanged(const QModelIndex &topLeft, const QModelIndex 
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (!topLeft.isValid() || topLeft.parent() != rootIndex())
         return;
+    widenForAppended();
     const int widest = m_widestPixels;
     // Every row changed (timestamps on or off): the widest may be narrower.
     if (topLeft.row() == 0 && bottomRight.row() == rowCount() - 1) {
@@ -587,10 +601,17 @@ void UniformListView::changeEvent(QEvent *event) {
     QAbstractItemView::changeEvent(event);
 }
 
+void UniformListView::widenForAppended() const {
+    if (m_unmeasuredRow < 0)
+        return;
+    const int first = std::exchange(m_unmeasuredRow, -1);
+    widenFor(first, rowCount() - 1);
+}
+
 // The text width of the widest row. A LogModel tells a row's length without
 // decoding it (a LogFilter through its log), and in the fixed-pitch log one
 // byte is one character cell; other models are measured row by row.
-void UniformListView::widenFor(int start, int end) {
+void UniformListView::widenFor(int start, int end) const {
     if (!model() || end < start)
         return;
     for (int row = start; row <= end; ++row) {

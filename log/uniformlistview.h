@@ -101,7 +101,9 @@ private:
     int rowAt(int y) const;
     // The row at y, above or below the viewport too, within the rows.
     int rowNearest(int y) const;
-    void widenFor(int start, int end);
+    void widenFor(int start, int end) const;
+    // Measures the rows appended since the last measure.
+    void widenForAppended() const;
     void measureAfresh();
     void updateScrollBars();
     // Marks part of the viewport for the next frame.
@@ -124,8 +126,11 @@ private:
     mutable int m_rowHeight = 0;
     QTimer m_frameTimer;
     QRegion m_damage;
-    int m_widestChars = 0;
-    int m_widestPixels = 0;
+    // Appended rows are measured when the width is needed, at the latest at
+    // the next frame: a log that clears itself never measures most of them.
+    mutable int m_widestChars = 0;
+    mutable int m_widestPixels = 0;
+    mutable int m_unmeasuredRow = -1;
     mutable int m_anchorRow = -1;
     bool m_follow = false;
     int m_paintCount = 0;

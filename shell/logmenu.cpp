@@ -355,7 +355,7 @@ void LogMenu::SetFilter(const QString &pattern) {
                 m_filterStatus.start(MsToNextFrame());
         });
         m_filter->setMatcher(std::move(matcher));
-        m_view.setModel(m_filter);
+        ShowModel(m_filter);
     } else {
         m_filter->setMatcher(std::move(matcher));
     }
@@ -369,12 +369,20 @@ void LogMenu::EndFilter() {
         return;
     const QModelIndex current = m_view.currentIndex();
     const int row = current.isValid() ? m_filter->logRow(current.row()) : -1;
-    m_view.setModel(&m_terminal.Log());
+    ShowModel(&m_terminal.Log());
     delete std::exchange(m_filter, nullptr);
     m_filterStatus.stop();
     if (row >= 0)
         m_view.selectRow(row);
     emit messageChanged(QString());
+}
+
+// The view makes a selection model for each model it is given and keeps
+// the old one; toggling the filter all day should not pile them up.
+void LogMenu::ShowModel(QAbstractItemModel *model) {
+    QItemSelectionModel *old = m_view.selectionModel();
+    m_view.setModel(model);
+    delete old;
 }
 
 void LogMenu::ShowFilterStatus() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+class QAbstractItemModel;
 class QAction;
 class QMenu;
 class QPoint;
@@ -118,6 +119,7 @@ private:
     // Rows first to last of the view, as shown or their payloads only.
     QString ShownText(int first, int last, bool payload) const;
     void EndFilter();
+    void ShowModel(QAbstractItemModel *model);
     void ShowFilterStatus();
     void Search_Progress(int percent);
     void Search_Finished(int row);

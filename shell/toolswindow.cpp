@@ -79,7 +79,11 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowMacros();
 }
 
+// The lists go after this part of the window: an editable one losing the
+// focus then would call a handler of a window that is no longer one.
 ToolsWindow::~ToolsWindow() {
+    for (QComboBox *list : findChildren<QComboBox *>())
+        list->disconnect(this);
     m_tools.terminal().Comm().watchModemLines(false);
     // An editable box that loses the focus as the window closes tells its
     // text as chosen, from QWidget's destructor: this window is gone by then.
@@ -208,7 +212,12 @@ void ToolsWindow::ShowDevices() {
     for (const DeviceChoice &choice : choices)
         cmbDevice->addItem(choice.label, choice.device);
     const MSComm &comm = m_tools.terminal().Comm();
-    cmbDevice->setEditText(typed.isEmpty() ? comm.portDevice(comm.commPort()) : typed);
+    const QString shown = typed.isEmpty() ? comm.portDevice(comm.commPort()) : typed;
+    // The entry of the text shown is the current one: the box would take the
+    // text as a new pick, and open it again, when its line loses the focus.
+    if (const int entry = cmbDevice->findText(shown); entry >= 0)
+        cmbDevice->setCurrentIndex(entry);
+    cmbDevice->setEditText(shown);
 }
 
 void ToolsWindow::ShowLineSettings() {

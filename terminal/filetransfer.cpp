@@ -1,6 +1,5 @@
 #include "filetransfer.h"
 
-#include "log/lineformat.h"
 #include "platform/core/errors.h"
 #include "platform/core/regularfile.h"
 
@@ -31,7 +30,7 @@ TransferEnd FileTransfer::Send(const QString &path) {
     m_active = true;
     m_stop = false;
     m_deviceLost = false;
-    m_lastBarRight = -1;
+    m_bar.Reset();
     TransferEnd end;
     try {
         OpenedFile opened = OpenRegularFile(path);
@@ -51,7 +50,7 @@ TransferEnd FileTransfer::Send(const QString &path) {
                                 : m_file->errorString());
             m_byte[0] = byte;
             m_comm.output(m_byte);
-            ShowProgress(float(double(i) / double(n)));
+            m_bar.Show(float(double(i) / double(n)), QStringLiteral("Sending File..."));
             if (i < n && sinceLastPass.nsecsElapsed() < EventPassIntervalNs &&
                 m_comm.outBufferCount() < MaxQueuedOutput)
                 continue;
@@ -92,24 +91,6 @@ void FileTransfer::Stop() {
         m_file->close();
     m_file.reset();
     m_active = false;
-}
-
-void FileTransfer::ShowProgress(float fraction) {
-    const Rect panel = m_shell.MessageRect();
-    const Rect bar = ProgressBarRect(panel, fraction);
-    // The bar grows in whole pixels; a call that would paint the same picture
-    // again is skipped, which is what lets a file go at more than a byte per
-    // screen refresh.
-    if (bar.right == m_lastBarRight)
-        return;
-    m_lastBarRight = bar.right;
-    DrawingSurface &surface = m_shell.Surface();
-    surface.setForeColor(RGBColor(0, 0, 255));
-    surface.setFillColor(RGBColor(0, 0, 255));
-    surface.Rectangle(bar);
-    surface.setForeColor(RGBColor(255, 255, 255));
-    surface.DrawText(QStringLiteral("Sending File..."), panel, DT_CENTER);
-    surface.Refresh();
 }
 
 } // namespace Tarvelink

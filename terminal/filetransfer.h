@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial/mscomm.h"
+#include "progressbar.h"
 #include "shellview.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ struct TransferEnd {
 class FileTransfer : public QObject {
     Q_OBJECT
 public:
-    FileTransfer(MSComm &comm, ShellView &shell) : m_comm(comm), m_shell(shell) {}
+    FileTransfer(MSComm &comm, ShellView &shell) : m_comm(comm), m_bar(shell) {}
     ~FileTransfer() override;
 
     TransferEnd Send(const QString &path);
@@ -43,18 +44,16 @@ public:
     void DeviceLost() { m_deviceLost = m_active; }
 
 private:
-    void ShowProgress(float fraction);
     // Lets the serial layer's output queue drain below a few KiB; false when
     // the transfer was destroyed meanwhile.
     bool DrainOutput();
 
     MSComm &m_comm;
-    ShellView &m_shell;
+    ProgressBar m_bar;
     std::unique_ptr<QFile> m_file;
     bool m_active = false;
     bool m_stop = false;
     bool m_deviceLost = false;
-    qint32 m_lastBarRight = -1;
     QByteArray m_byte = QByteArray(1, '\0');
 };
 

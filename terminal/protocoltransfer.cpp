@@ -1,9 +1,7 @@
 #include "protocoltransfer.h"
 
-#include "log/lineformat.h"
 #include "platform/core/errors.h"
 #include "platform/core/portmap.h"
-#include "platform/gui/wincolor.h"
 #include "platform/serial/mscomm.h"
 #include "transfer/receiveengine.h"
 #include "transfer/sendengine.h"
@@ -113,7 +111,7 @@ bool ProtocolTransfer::Begin(TransferProtocol protocol, TransferDirection direct
                              const QStringList &what, std::unique_ptr<TransferEngine> engine) {
     m_protocol = protocol;
     m_direction = direction;
-    m_lastBarRight = -1;
+    m_bar.Reset();
     m_progressText = TransferStartLine(protocol, direction, what).mid(4);
     auto *session = new TransferSession(m_comm, std::move(engine), this);
     m_session = session;
@@ -137,25 +135,13 @@ void ProtocolTransfer::Session_Progress(const QString &name, qint64 bytes, qint6
     emit Changed();
 }
 
-// The bar of Send File, grown in whole pixels; a file of unknown size has
-// none.
+// The bar of Send File; a file of unknown size has none.
 void ProtocolTransfer::ShowProgress(qint64 bytes, qint64 size) {
     if (size <= 0)
         return;
-    const Rect panel = m_shell.MessageRect();
-    const Rect bar = ProgressBarRect(panel, float(double(bytes) / double(size)));
-    if (bar.right == m_lastBarRight)
-        return;
-    m_lastBarRight = bar.right;
-    DrawingSurface &surface = m_shell.Surface();
-    surface.setForeColor(RGBColor(0, 0, 255));
-    surface.setFillColor(RGBColor(0, 0, 255));
-    surface.Rectangle(bar);
-    surface.setForeColor(RGBColor(255, 255, 255));
-    surface.DrawText(m_direction == TransferDirection::Send ? QStringLiteral("Sending File...")
-                                                            : QStringLiteral("Receiving File..."),
-                     panel, DT_CENTER);
-    surface.Refresh();
+    m_bar.Show(float(double(bytes) / double(size)), m_direction == TransferDirection::Send
+                                                        ? QStringLiteral("Sending File...")
+                                                        : QStringLiteral("Receiving File..."));
 }
 
 void ProtocolTransfer::Session_Finished(const TransferResult &result) {
@@ -172,7 +158,7 @@ void ProtocolTransfer::Session_Finished(const TransferResult &result) {
     }
     m_progressText.clear();
     m_log(TransferEndLine(m_protocol, m_direction, result));
-    if (m_lastBarRight >= 0)
+    if (m_bar.Shown())
         m_shell.ClearMessagePanel();
     emit Changed();
     // A port that failed or went away has said so in its own box.

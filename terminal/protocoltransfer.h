@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/dialogs.h"
+#include "progressbar.h"
 #include "shellview.h"
 #include "transfer/transferprotocol.h"
 #include "transfer/transferresult.h"
@@ -75,7 +76,7 @@ private:
     TransferProtocol m_protocol = TransferProtocol::YMODEM;
     TransferDirection m_direction = TransferDirection::Send;
     QString m_progressText;
-    qint32 m_lastBarRight = -1;
+    ProgressBar m_bar{m_shell};
 };
 
 } // namespace Tarvelink

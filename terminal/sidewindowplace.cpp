@@ -47,6 +47,12 @@ bool PlaceShown(const QRect &place, const QList<QRect> &screens) {
     return false;
 }
 
+QPoint OnScreen(const QRect &frame, const QRect &screen) {
+    const int left = qMin(frame.left(), screen.right() + 1 - frame.width());
+    const int top = qMin(frame.top(), screen.bottom() + 1 - frame.height());
+    return {qMax(left, screen.left()), qMax(top, screen.top())};
+}
+
 QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &screen) {
     constexpr int Gap = 8;
     int left = mainFrame.right() + 1 + Gap;
@@ -54,20 +60,29 @@ QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &scre
         const int leftOfMain = mainFrame.left() - Gap - frame.width();
         left = leftOfMain >= screen.left() ? leftOfMain : screen.right() + 1 - frame.width();
     }
-    const int top = qMin(mainFrame.top(), screen.bottom() + 1 - frame.height());
-    return {qMax(left, screen.left()), qMax(top, screen.top())};
+    return OnScreen(QRect(QPoint(left, mainFrame.top()), frame), screen);
 }
 
 void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main) {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
+    const QSize margins = main.frameSize() - main.size();
     if (PlaceShown(kept, screens)) {
-        window.setGeometry(kept);
+        // A place kept by an earlier version may be smaller than the window
+        // is now; the window's own frame is not there yet, the main one's is.
+        const QSize size = kept.size().expandedTo(window.minimumSizeHint());
+        const QScreen *screen = QGuiApplication::screenAt(kept.center());
+        if (!screen)
+            screen = main.screen();
+        const QPoint at =
+            screen ? OnScreen(QRect(kept.topLeft(), size + margins), screen->availableGeometry())
+                   : kept.topLeft();
+        window.setGeometry(QRect(at, size));
         return;
     }
     if (const QScreen *screen = main.screen()) {
-        const QSize frame = window.size() + (main.frameSize() - main.size());
+        const QSize frame = window.size() + margins;
         window.move(BesidePlace(main.frameGeometry(), frame, screen->availableGeometry()));
     }
 }

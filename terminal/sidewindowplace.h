@@ -27,13 +27,18 @@ void AddPlaceKeys(ProfileSection &section, const QRect &place);
 // unplugged or of a screen now smaller.
 bool PlaceShown(const QRect &place, const QList<QRect> &screens);
 
+// Where frame goes when moved the least to lie on screen; one larger than
+// the screen has its top-left corner on it.
+QPoint OnScreen(const QRect &frame, const QRect &screen);
+
 // Where a side window of frame size first opens: right of the main window's
 // frame, else left of it, else as far right as the screen allows; always on
 // the screen.
 QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &screen);
 
 // Puts a side window not shown yet at its kept place when that still shows,
-// else, at its present size, beside the main window. A window not shown yet
+// moved onto its screen where the window has grown past it since, else, at
+// its present size, beside the main window. A window not shown yet
 // has no frame: it will get one like the main window's.
 void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main);
 // Shows a side window, or brings it to the front, with the focus.

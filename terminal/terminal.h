@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -147,8 +148,9 @@ private:
     bool DevicePresent() const;
 
     // Bytes into lines by the settings and options; false when it wrote
-    // nothing, so the status bar was not refreshed.
+    // nothing. The caller refreshes the status bar.
     bool LogBytes(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
+    void RefreshStatusBarAtFrame();
     void LogSentText(const QByteArray &bytes);
     // One line of the log as it is, such as a transfer's "--- " lines.
     void AddNoteToLog(const QString &line);
@@ -166,6 +168,10 @@ private:
     TerminalOptions m_options;
     MSComm m_comm;
     SendTimer m_timer;
+    // Received blocks within a frame of the last status bar refresh wait
+    // for the frame's end: a flood brings thousands a second.
+    QTimer m_statusFrame;
+    bool m_statusStale = false;
     LogModel m_log;
     LineBuilder m_lines{m_log, m_shell};
     NoticeGate m_notices{m_dialogs, m_shell};

@@ -135,6 +135,9 @@ void SendEngine::SendHeader(TransferStep &step, qint64 nowMs) {
         step.events.push_back(
             FileEvent(TransferEvent::Kind::FileStarted, m_file.name, 0, m_file.size));
     Transmit(step, nowMs);
+    // No block follows the end of the batch whose answer could go stale.
+    if (end)
+        m_deadline = nowMs + m_timings.answerMs;
 }
 
 // Long blocks where they save bytes: a tail of up to seven short blocks
@@ -187,7 +190,7 @@ void SendEngine::Transmit(TransferStep &step, qint64 nowMs) {
 
 void SendEngine::Acknowledged(TransferStep &step, qint64 nowMs) {
     if (m_blockIndex == 0) {
-        if (m_file.name.isEmpty()) {
+        if (EndOfBatchSent()) {
             Finish(step);
             return;
         }
@@ -250,8 +253,18 @@ TransferStep SendEngine::Tick(qint64 nowMs) {
              false);
         return step;
     }
+    // Every file was acknowledged before the end block went out: a receiver
+    // that took it and left before its answer reached the line has the batch.
+    if (EndOfBatchSent()) {
+        Finish(step);
+        return step;
+    }
     Retry(step, true, nowMs);
     return step;
+}
+
+bool SendEngine::EndOfBatchSent() const {
+    return m_state == State::AwaitBlockAck && m_blockIndex == 0 && m_file.name.isEmpty();
 }
 
 } // namespace Tarvelink

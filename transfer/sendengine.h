@@ -38,6 +38,7 @@ private:
     void Transmit(TransferStep &step, qint64 nowMs);
     void Retry(TransferStep &step, bool timedOut, qint64 nowMs);
     int BlockSize(qint64 remaining) const;
+    bool EndOfBatchSent() const;
     QString BlockName() const;
 
     std::unique_ptr<SendSource> m_files;

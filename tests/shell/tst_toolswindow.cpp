@@ -65,6 +65,7 @@ private slots:
     void typedDeviceOpensOnEnter();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
+    void keptPlaceNearTheBottomComesBackWhole();
     void captureButton();
     void buttonsHaveTheirOwnAltKeys();
     void captureAsksNothingOfAnExistingFile();
@@ -276,6 +277,12 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     const MSComm &comm = rig.f().terminal().Comm();
     QCOMPARE(comm.portDevice(comm.commPort()), pty.slavePath());
     QVERIFY(comm.portOpen());
+    // The box's line hands in its text when it loses the focus; the device
+    // it names is open already and stays so.
+    QSignalSpy changes(&comm, &MSComm::PortStateChanged);
+    tools->txtSend->setFocus();
+    QCOMPARE(QApplication::focusWidget(), tools->txtSend);
+    QCOMPARE(changes.size(), 0);
     QVERIFY(pty.write("ok"));
     QVERIFY(rig.waitForLines(1));
     QCOMPARE(rig.logLines().first(), QByteArray("Received: 6F 6B"));
@@ -309,6 +316,29 @@ void TestToolsWindow::placeKeptAcrossRuns() {
 }
 
 // Alt+C starts the capture and stops it again.
+// A window taller than its kept place (a group added since, or a place
+// dragged low) comes back whole on the screen, not cut at its bottom.
+void TestToolsWindow::keptPlaceNearTheBottomComesBackWhole() {
+    FormRig rig;
+    QVERIFY(rig.form->Form_Load());
+    rig.form->ShowTools();
+    const QRect screen = rig.form->screen()->availableGeometry();
+    rig.form->toolsWindow()->setGeometry(QRect(40, screen.bottom() - 120, 200, 100));
+    rig.form->Form_Unload();
+    rig.form.reset();
+    Form1 again(rig.dialogs, rig.settingsPath);
+    QVERIFY(again.Form_Load());
+    again.ShowTools();
+    const QRect shown = again.toolsWindow()->geometry();
+    QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                    .arg(shown.x())
+                                                    .arg(shown.y())
+                                                    .arg(shown.width())
+                                                    .arg(shown.height())));
+    QCOMPARE(shown.left(), 40);
+    again.Form_Unload();
+}
+
 void TestToolsWindow::captureButton() {
     LoadedForm rig;
     rig.f().ShowTools();

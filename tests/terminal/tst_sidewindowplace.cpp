@@ -13,6 +13,8 @@ class TestSideWindowPlace : public QObject {
 private slots:
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
+    void movedOntoTheScreen_data();
+    void movedOntoTheScreen();
     void keptPlaceStillShows_data();
     void keptPlaceStillShows();
     void placeKeysReadBack_data();
@@ -35,6 +37,23 @@ void TestSideWindowPlace::placedBesideTheMainWindow() {
     QFETCH(QRect, main);
     QFETCH(QPoint, place);
     QCOMPARE(BesidePlace(main, QSize(440, 480), QRect(0, 0, 1280, 1024)), place);
+}
+
+void TestSideWindowPlace::movedOntoTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("on the screen") << QRect(100, 100, 600, 700) << QPoint(100, 100);
+    QTest::newRow("grown past the bottom") << QRect(990, 340, 606, 720) << QPoint(990, 280);
+    QTest::newRow("past the right") << QRect(1200, 100, 600, 700) << QPoint(1000, 100);
+    QTest::newRow("off the top left") << QRect(-30, -20, 600, 700) << QPoint(0, 0);
+    QTest::newRow("larger than the screen") << QRect(300, 200, 1700, 1100) << QPoint(0, 0);
+}
+
+// A 1600 x 1000 screen.
+void TestSideWindowPlace::movedOntoTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, place);
+    QCOMPARE(OnScreen(frame, QRect(0, 0, 1600, 1000)), place);
 }
 
 void TestSideWindowPlace::keptPlaceStillShows_data() {

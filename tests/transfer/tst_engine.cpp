@@ -140,6 +140,7 @@ private slots:
     void faultyLine();
     void checksumsWhenCrcIsNotAnswered();
     void runOfAnswersSendsOneBlock();
+    void receiverLeavesAfterTheBatch();
     void givesUp_data();
     void givesUp();
     void cancelFromEitherEnd_data();
@@ -350,6 +351,25 @@ void TestEngine::runOfAnswersSendsOneBlock() {
     const TransferStep cancelled = sender.Received("\x06\x06\x18\x18", 0);
     QCOMPARE(cancelled.events.back().reason, QString("The receiver cancelled the transfer."));
     QVERIFY(!sender.Running());
+}
+
+// A receiver may take the batch's empty end block and leave before its ACK
+// is on the line (lrzsz's rb flushes its terminal on the way out). Every
+// file was acknowledged by then: the batch is done, after one wait.
+void TestEngine::receiverLeavesAfterTheBatch() {
+    const QByteArray file = Pattern(3000);
+    Ends ends(TransferProtocol::YMODEM, {{"f.bin", file}});
+    ends.line->damageToSender = [&ends](QByteArray &bytes) {
+        if (!ends.receiver->Running())
+            bytes.clear();
+    };
+    ends.line->Run();
+    QCOMPARE(ends.line->receiverEvents.back().kind, Kind::Finished);
+    QCOMPARE(ends.line->senderEvents.back().reason, QString());
+    QCOMPARE(ends.line->senderEvents.back().kind, Kind::Finished);
+    QCOMPARE(ends.received->files.at(0).second, file);
+    QCOMPARE(ends.line->fromSender.count(QByteArray("\x01\x00\xFF", 3)), 2);
+    QCOMPARE(ends.line->now, qint64(TransferTimings().answerMs));
 }
 
 void TestEngine::givesUp_data() {
