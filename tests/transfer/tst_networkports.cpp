@@ -164,7 +164,7 @@ void TestNetworkPorts::filesArriveWhole() {
         paths << WriteFile(name, bytes);
     const QString lrzsz = m_dir->filePath("lrzsz");
     const QString ours = m_dir->filePath("ours");
-    QString arrived = (sending ? lrzsz : ours) + "/ff.bin";
+    const QString arrived = (sending ? lrzsz : ours) + "/ff.bin";
     TransferResult result;
     if (sending) {
         if (batch)
