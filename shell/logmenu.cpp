@@ -73,6 +73,8 @@ void LogMenu::CreateActions() {
     mnuFollow->setCheckable(true);
     mnuTimestamps = Command(this, QStringLiteral("Timestamps"), {});
     mnuTimestamps->setCheckable(true);
+    mnuResizable = Command(this, QStringLiteral("Resizable Window"), {});
+    mnuResizable->setCheckable(true);
     mnuConnect = Command(this, QStringLiteral("Disconnect"),
                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     mnuTools = Command(this, QStringLiteral("Tools..."), {QKeySequence(Qt::CTRL | Qt::Key_T)});
@@ -85,7 +87,7 @@ void LogMenu::CreateActions() {
     mnuLog->addSeparator();
     mnuLog->addAction(mnuFind);
     mnuLog->addSeparator();
-    mnuLog->addActions({mnuFollow, mnuTimestamps});
+    mnuLog->addActions({mnuFollow, mnuTimestamps, mnuResizable});
     mnuLog->addSeparator();
     mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
@@ -100,6 +102,7 @@ void LogMenu::CreateActions() {
     connect(mnuFindPrevious, &QAction::triggered, this, &LogMenu::mnuFindPrevious_Click);
     connect(mnuFollow, &QAction::triggered, this, &LogMenu::mnuFollow_Click);
     connect(mnuTimestamps, &QAction::triggered, this, &LogMenu::mnuTimestamps_Click);
+    connect(mnuResizable, &QAction::triggered, this, &LogMenu::resizableToggled);
     connect(mnuConnect, &QAction::triggered, this, &LogMenu::connectionToggled);
     connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
     connect(mnuReadout, &QAction::triggered, this, &LogMenu::readoutRequested);
@@ -109,6 +112,7 @@ void LogMenu::ApplySettings() {
     mnuFollow->setChecked(m_terminal.Options().Follow);
     m_view.setFollow(m_terminal.Options().Follow);
     mnuTimestamps->setChecked(m_terminal.Options().Timestamps);
+    mnuResizable->setChecked(m_terminal.Options().Resizable);
 }
 
 void LogMenu::List1_ContextMenu(const QPoint &position) {

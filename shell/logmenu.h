@@ -53,6 +53,8 @@ public:
     QAction *mnuFind = nullptr;
     QAction *mnuFollow = nullptr;
     QAction *mnuTimestamps = nullptr;
+    // Resizable Window: the main window can be resized and maximised.
+    QAction *mnuResizable = nullptr;
     // Disconnect or Connect, as the port stands (Ctrl+Shift+O).
     QAction *mnuConnect = nullptr;
     QAction *mnuTools = nullptr;
@@ -64,6 +66,7 @@ public:
 signals:
     void toolsRequested();
     void connectionToggled();
+    void resizableToggled(bool on);
     void readoutRequested();
 
 private:

@@ -58,11 +58,15 @@ QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &scre
     return {qMax(left, screen.left()), qMax(top, screen.top())};
 }
 
-void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main) {
+QList<QRect> ScreenAreas() {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
-    if (PlaceShown(kept, screens)) {
+    return screens;
+}
+
+void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main) {
+    if (PlaceShown(kept, ScreenAreas())) {
         window.setGeometry(kept);
         return;
     }

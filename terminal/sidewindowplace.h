@@ -26,6 +26,8 @@ void AddPlaceKeys(ProfileSection &section, const QRect &place);
 // areas): enough of it to take hold of, not a sliver of a monitor since
 // unplugged or of a screen now smaller.
 bool PlaceShown(const QRect &place, const QList<QRect> &screens);
+// The available areas of the screens there are now.
+QList<QRect> ScreenAreas();
 
 // Where a side window of frame size first opens: right of the main window's
 // frame, else left of it, else as far right as the screen allows; always on

@@ -103,6 +103,7 @@ public:
     void SetOptions(const TerminalOptions &options);
     void SetTimestamps(bool on);
     void SetFollow(bool on) { m_options.Follow = on; }
+    void SetResizable(bool on) { m_options.Resizable = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
     // Raises Error when the open device refuses it; the option then stays.

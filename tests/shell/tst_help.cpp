@@ -168,8 +168,8 @@ void TestHelp::logMenuAndToolsWindowAreDescribed() {
     const LogMenu &menu = *rig.form->logMenu();
     for (const QAction *action :
          {menu.mnuCopy, menu.mnuCopyAll, menu.mnuSelectAll, menu.mnuFind, menu.mnuFindNext,
-          menu.mnuFindPrevious, menu.mnuFollow, menu.mnuTimestamps, menu.mnuConnect, menu.mnuTools,
-          menu.mnuReadout}) {
+          menu.mnuFindPrevious, menu.mnuFollow, menu.mnuTimestamps, menu.mnuResizable,
+          menu.mnuConnect, menu.mnuTools, menu.mnuReadout}) {
         QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
         for (const QKeySequence &key : action->shortcuts()) {
             const QString text = key.toString(QKeySequence::NativeText);

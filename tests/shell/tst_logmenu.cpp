@@ -101,7 +101,8 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     LogMenu &m = s.menu();
     QCOMPARE(Captions(*m.mnuLog),
              (QStringList{"Copy", "Copy All", "Select All", "-", "Find...", "-", "Follow New Data",
-                          "Timestamps", "-", "Disconnect", "Tools...", "Readout..."}));
+                          "Timestamps", "Resizable Window", "-", "Disconnect", "Tools...",
+                          "Readout..."}));
     QCOMPARE(m.mnuCopy->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));
@@ -112,6 +113,7 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     QCOMPARE(m.mnuReadout->shortcut(), QKeySequence("Ctrl+D"));
     QVERIFY(m.mnuFollow->isCheckable() && !m.mnuFollow->isChecked());
     QVERIFY(m.mnuTimestamps->isCheckable() && !m.mnuTimestamps->isChecked());
+    QVERIFY(m.mnuResizable->isCheckable() && !m.mnuResizable->isChecked());
     // No key of the window does two things, and the menu bar's keep theirs.
     QList<QKeySequence> keys;
     QList<QAction *> actions = s.f().actions();
