@@ -174,9 +174,8 @@ void Form1::CreateMenus() {
     connect(m_logMenu, &LogMenu::toolsRequested, this, &Form1::ShowTools);
     connect(m_logMenu, &LogMenu::resizableToggled, this, &Form1::SetResizable);
     connect(m_logMenu, &LogMenu::connectionToggled, m_tools.get(), &Workbench::ToggleConnection);
-    connect(m_tools.get(), &Workbench::PortChanged, m_logMenu, [this] {
-        m_logMenu->ShowConnected(m_terminal->Comm().portOpen() || m_tools->Reopener().waiting());
-    });
+    connect(m_tools.get(), &Workbench::PortChanged, m_logMenu,
+            [this] { m_logMenu->ShowConnected(m_tools->Connected()); });
 }
 
 bool Form1::Form_Load() {

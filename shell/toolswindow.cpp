@@ -535,8 +535,8 @@ void ToolsWindow::cmdCapture_Click() {
 
 void ToolsWindow::ShowPortState() {
     lblPortState->setText(PortStateText(m_tools.Facts()));
-    const bool connected = m_tools.terminal().Comm().portOpen() || m_tools.Reopener().waiting();
-    cmdConnect->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    cmdConnect->setText(m_tools.Connected() ? QStringLiteral("Disconnect")
+                                            : QStringLiteral("Connect"));
     const MSComm &comm = m_tools.terminal().Comm();
     const QString missing = comm.controlLinesMissing();
     fraLines->setEnabled(missing.isEmpty());

@@ -15,9 +15,10 @@ QString PortStateText(const PortFacts &facts) {
         condition = QStringLiteral("Closed");
         break;
     case PortCondition::Waiting:
-        condition = facts.failure.isEmpty()
-                        ? QStringLiteral("Lost; waiting for %1 to return").arg(facts.device)
-                        : QStringLiteral("Closed; waiting for %1").arg(facts.device);
+        condition =
+            facts.failure.isEmpty()
+                ? QStringLiteral("Connected; %1 lost, waiting for it to return").arg(facts.device)
+                : QStringLiteral("Connected; waiting for %1 to appear").arg(facts.device);
         break;
     case PortCondition::Disconnected:
         condition = QStringLiteral("Disconnected");

@@ -18,7 +18,8 @@ struct PortFacts {
 
 // The port's state in words, one fact a line: "Port 1: /dev/ttyUSB0",
 // "9600,n,8,1", then "Open", "Closed", "Disconnected" or that a lost or
-// missing device is awaited, and why it did not open.
+// missing device is awaited, and why it did not open. Awaiting a device is
+// being connected: Disconnect ends the wait.
 QString PortStateText(const PortFacts &facts);
 
 // What the file system says of a device path.

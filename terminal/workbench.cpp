@@ -89,8 +89,12 @@ void Workbench::Disconnect() {
     emit PortChanged();
 }
 
+bool Workbench::Connected() const {
+    return m_terminal.Comm().portOpen() || m_reopener.waiting();
+}
+
 void Workbench::ToggleConnection() {
-    if (m_terminal.Comm().portOpen() || m_reopener.waiting())
+    if (Connected())
         Disconnect();
     else
         Connect();

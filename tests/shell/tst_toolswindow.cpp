@@ -240,7 +240,7 @@ void TestToolsWindow::waitingIsTold() {
     QSignalSpy lost(&rig.f().terminal().Comm(), &MSComm::DeviceLost);
     pty.closeMaster();
     QVERIFY(lost.wait());
-    const QString waiting = "Lost; waiting for " + pty.slavePath() + " to return";
+    const QString waiting = "Connected; " + pty.slavePath() + " lost, waiting for it to return";
     QVERIFY2(tools->lblPortState->text().endsWith(waiting),
              qPrintable(tools->lblPortState->text()));
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));

@@ -182,6 +182,7 @@ private slots:
     void typedDeviceOpensAndIsKeptInPorts();
     void disconnectReleasesTheDeviceUntilConnect();
     void deviceMissingAtStartOpensWhenItAppears();
+    void disconnectEndsTheWait();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
     void watcherFollowsThePath_data();
@@ -355,10 +356,11 @@ void TestTools::describesPortState_data() {
                             << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
     QTest::newRow("waiting")
         << PortCondition::Waiting << QString()
-        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nConnected; /dev/ttyUSB0 lost, waiting for it to "
+           "return";
     QTest::newRow("missing and awaited")
         << PortCondition::Waiting << "/dev/ttyUSB0 does not exist"
-        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed; waiting for /dev/ttyUSB0\n"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nConnected; waiting for /dev/ttyUSB0 to appear\n"
            "/dev/ttyUSB0 does not exist";
     QTest::newRow("closed with its reason")
         << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
@@ -760,7 +762,7 @@ void TestTools::reopensWhenThePathReturns() {
         QVERIFY(rig.logLines().isEmpty());
         return;
     }
-    QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
+    QVERIFY(PortStateText(tools.Facts()).contains(link + " lost, waiting for it to return"));
 
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
     device = std::make_unique<LinkedPty>(link);
@@ -920,7 +922,7 @@ void TestTools::deviceMissingAtStartOpensWhenItAppears() {
     QVERIFY(tools.Reopener().waiting());
     QCOMPARE(tools.Facts().condition, PortCondition::Waiting);
     QVERIFY2(PortStateText(tools.Facts())
-                 .contains("waiting for " + link + "\n" + link + " does not exist"),
+                 .contains("waiting for " + link + " to appear\n" + link + " does not exist"),
              qPrintable(PortStateText(tools.Facts())));
 
     MSComm &comm = rig.terminal->Comm();
@@ -935,6 +937,39 @@ void TestTools::deviceMissingAtStartOpensWhenItAppears() {
     device.write("ok");
     QTRY_COMPARE(rig.logLines().last(), QByteArray("Received: 6F 6B"));
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+}
+
+// Awaiting a device is being connected: the command reads Disconnect, and
+// Disconnect ends the wait, so the device is left alone when it appears
+// until Connect.
+void TestTools::disconnectEndsTheWait() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyBOARD");
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    QVERIFY(tools.Connected());
+    QVERIFY(PortStateText(tools.Facts()).contains("\nConnected; waiting for " + link));
+
+    tools.ToggleConnection();
+    QVERIFY(!tools.Connected());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nDisconnected"));
+    LinkedPty device(link);
+    QVERIFY(device.ready());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(!rig.terminal->Comm().portOpen());
+
+    tools.ToggleConnection();
+    QVERIFY(rig.terminal->Comm().portOpen());
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nOpen"));
 }
 
 QTEST_MAIN(TestTools)
