@@ -8,11 +8,10 @@
 #include "platform/core/numeric.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
-#include "platform/core/regularfile.h"
+#include "recordfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -93,33 +92,6 @@ void Terminal::AddSettingsSource(SettingsSource source) {
     m_settingsSources.push_back(std::move(source));
 }
 
-void Terminal::SetOptions(const TerminalOptions &options) {
-    m_options = options;
-    m_log.setTimestamps(options.Timestamps);
-    m_comm.setInBufferLimit(options.InBufferLimit);
-}
-
-void Terminal::SetLineSettings(const QString &text) {
-    m_comm.setSettings(text);
-    m_settings.BordRate = text;
-}
-
-void Terminal::SetFlow(FlowControl flow) {
-    m_comm.setFlowControl(flow);
-    m_options.Flow = flow;
-}
-
-void Terminal::SetGap(int ms, bool automatic) {
-    m_options.GapAuto = automatic;
-    if (!automatic)
-        m_options.GapMs = ms;
-}
-
-void Terminal::SetTimestamps(bool on) {
-    m_options.Timestamps = on;
-    m_log.setTimestamps(on);
-}
-
 void Terminal::WriteSettingsFile() {
     try {
         std::vector<ProfileSection> sections = {TerminalSettingsSection(m_settings),
@@ -176,17 +148,6 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
         LogPortEvent(m_comm.deviceText(), QStringLiteral("lost"));
     else
         m_notices.PostLoss(description);
-}
-
-void Terminal::LogPortEvent(const QString &device, const QString &what) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
-    const QString line = QStringLiteral("--- %1 %2 ").arg(device, what);
-    m_lines.AppendNote(EncodeAnsi(line + time), LocalMs(m_lines.Now()), m_options.LogLimitMB);
-    ApplyAutoClear();
-    m_shell.RefreshStatusBar();
-    m_shell.ShowMessage(line + time);
-    emit PortEventLogged(line + now.toString(QStringLiteral("yyyy-MM-dd ")) + time);
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
@@ -306,22 +267,6 @@ void Terminal::SendOnce() {
     } catch (const Error &error) {
         m_notices.Show(error.description(), QString(), MsgIcon::None);
     }
-}
-
-void Terminal::SendNow(const QByteArray &bytes) {
-    if (m_unloaded || bytes.isEmpty())
-        return;
-    try {
-        m_comm.output(bytes);
-    } catch (const Error &error) {
-        m_notices.Show(error.description(), QString(), MsgIcon::None);
-        return;
-    }
-    if (m_shell.DataType() != DataTypeAscii) {
-        AddBytesToLog(Direction::Sent, bytes);
-        return;
-    }
-    LogSentText(bytes);
 }
 
 // In Ascii a send is one log line, whatever its length.
@@ -458,30 +403,12 @@ void Terminal::mnuSaveRecord_Click() {
     WriteRecordFile(path);
 }
 
-// Only a regular file takes a record; a FIFO, device, folder or socket is
-// named in one box. Other failures end the command silently.
+// A FIFO, device, folder or socket is named in one box.
 void Terminal::WriteRecordFile(const QString &path) {
-    OpenedFile opened = OpenRegularFile(path, QIODevice::WriteOnly);
-    if (!opened.notRegular.isEmpty()) {
-        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, opened.notRegular), QString(),
+    const QString notRegular = WriteRecord(m_log, path);
+    if (!notRegular.isEmpty())
+        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, notRegular), QString(),
                              MsgIcon::Error);
-        return;
-    }
-    if (!opened.file) {
-        qCDebug(lcRecord) << "cannot open" << path;
-        return;
-    }
-    QFile &file = *opened.file;
-    QByteArray line;
-    for (int i = 0; i < m_log.count(); ++i) {
-        line.clear();
-        m_log.appendRecordLine(line, i);
-        line.append("\r\n", 2);
-        if (file.write(line) != line.size())
-            break;
-    }
-    file.close();
-    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << "with" << file.error();
 }
 
 } // namespace Tarvelink
