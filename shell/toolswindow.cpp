@@ -106,6 +106,7 @@ QWidget *ToolsWindow::CreatePort() {
     cmbDevice->setMinimumContentsLength(24);
     cmbDevice->setToolTip(QStringLiteral("Ctrl+L: type a device path or a loop://, socket:// or "
                                          "rfc2217:// address and press Enter to open it"));
+    cmbDevice->installEventFilter(this);
     cmbDevice->lineEdit()->installEventFilter(this);
     cmdConnect = new QPushButton(box);
     cmdConnect->setAutoDefault(false);
@@ -394,8 +395,10 @@ QWidget *ToolsWindow::CreateCapture() {
 
 bool ToolsWindow::eventFilter(QObject *watched, QEvent *event) {
     // Enter is taken before the box sees it, which would otherwise pick a
-    // list entry of the same text as well.
-    if (watched == cmbDevice->lineEdit() && event->type() == QEvent::KeyPress) {
+    // list entry of the same text as well. The box has the focus and hands
+    // keys to its line edit past any filter, so it is watched too.
+    if ((watched == cmbDevice || watched == cmbDevice->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return QWidget::eventFilter(watched, event);

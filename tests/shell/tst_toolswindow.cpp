@@ -60,6 +60,7 @@ private slots:
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
     void waitingIsTold();
+    void typedDeviceOpensOnEnter();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
@@ -244,6 +245,25 @@ void TestToolsWindow::waitingIsTold() {
     QVERIFY2(tools->lblPortState->text().endsWith(waiting),
              qPrintable(tools->lblPortState->text()));
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
+}
+
+// Keys as a user's reach the window: to the widget with the focus.
+void TestToolsWindow::typedDeviceOpensOnEnter() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_L, Qt::ControlModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus == tools->cmbDevice || focus == tools->cmbDevice->lineEdit());
+    QTest::keyClicks(focus, pty.slavePath());
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCOMPARE(rig.f().terminal().Comm().deviceText(), pty.slavePath());
+    QVERIFY(rig.f().terminal().Comm().portOpen());
+    QVERIFY2(tools->lblPortState->text().startsWith("Port 1: " + pty.slavePath() + "\n"),
+             qPrintable(tools->lblPortState->text()));
 }
 
 void TestToolsWindow::placeKeptAcrossRuns_data() {
