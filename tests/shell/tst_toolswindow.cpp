@@ -7,6 +7,7 @@
 #include "shell/toolswindow.h"
 #include "tests/support/ptypair.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,8 @@ private slots:
     void settingButtonTellsThePortState();
     void waitingIsTold();
     void typedDeviceOpensOnEnter();
+    void groupsFitWithoutOverlap_data();
+    void groupsFitWithoutOverlap();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void captureButton();
@@ -264,6 +267,63 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     QVERIFY(rig.f().terminal().Comm().portOpen());
     QVERIFY2(tools->lblPortState->text().startsWith("Port 1: " + pty.slavePath() + "\n"),
              qPrintable(tools->lblPortState->text()));
+}
+
+void TestToolsWindow::groupsFitWithoutOverlap_data() {
+    QTest::addColumn<QString>("device");
+    QTest::newRow("as it opens") << QString();
+    QTest::newRow("a long name and reason")
+        << "/dev/serial/by-id/"
+           "usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_8c1b6a2f3e4dea11b9f5c1e5d9c4a1"
+           "b2-if00-port0";
+}
+
+// Every group lies inside the window apart from the others, with only the
+// window's background between them; every caption has the room it needs;
+// a long reason in the port state wraps instead of widening the window.
+void TestToolsWindow::groupsFitWithoutOverlap() {
+    QFETCH(QString, device);
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const int opened = tools->width();
+    if (!device.isEmpty()) {
+        const QString reason = WhyNotOpen(device, QString(), {true, false});
+        tools->lblPortState->setText(
+            PortStateText({1, device, "9600,n,8,1", PortCondition::Closed, reason}));
+        tools->adjustSize();
+    }
+    QCOMPARE(tools->width(), opened);
+    const QImage image = tools->grab().toImage();
+    const QRgb background = tools->palette().color(QPalette::Window).rgb();
+    QList<QGroupBox *> groups = tools->findChildren<QGroupBox *>();
+    QCOMPARE(groups.size(), 6);
+    std::sort(groups.begin(), groups.end(),
+              [](const QGroupBox *a, const QGroupBox *b) { return a->y() < b->y(); });
+    for (int i = 0; i < groups.size(); ++i) {
+        const QRect box = groups[i]->geometry();
+        QVERIFY2(tools->rect().contains(box), qPrintable(groups[i]->title()));
+        if (i + 1 < groups.size()) {
+            const QRect next = groups[i + 1]->geometry();
+            QVERIFY2(next.top() > box.bottom() + 1, qPrintable(groups[i]->title()));
+            for (int y = box.bottom() + 1; y < next.top(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    QVERIFY2(
+                        image.pixel(x, y) == background,
+                        qPrintable(
+                            QStringLiteral("%1 at %2,%3").arg(groups[i]->title()).arg(x).arg(y)));
+        }
+        for (QWidget *child : groups[i]->findChildren<QWidget *>()) {
+            if (!child->isVisible() || child->parentWidget() != groups[i])
+                continue;
+            const QString name =
+                groups[i]->title() + QLatin1Char(' ') + child->metaObject()->className();
+            QVERIFY2(groups[i]->contentsRect().contains(child->geometry()), qPrintable(name));
+            const auto *label = qobject_cast<QLabel *>(child);
+            if (qobject_cast<QAbstractButton *>(child) || (label && !label->wordWrap()))
+                QVERIFY2(child->width() >= child->sizeHint().width(), qPrintable(name));
+        }
+    }
 }
 
 void TestToolsWindow::placeKeptAcrossRuns_data() {

@@ -175,6 +175,8 @@ private slots:
     void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
+    void wrapsLongLines_data();
+    void wrapsLongLines();
     void saysWhyADeviceDidNotOpen_data();
     void saysWhyADeviceDidNotOpen();
     void listsDeviceChoices_data();
@@ -366,8 +368,40 @@ void TestTools::describesPortState_data() {
         << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
            "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("a long reason in lines")
+        << PortCondition::Closed
+        << "Permission denied on /dev/ttyUSB0: add yourself to the dialout group (sudo adduser "
+           "$USER dialout) and log in again"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
+           "Permission denied on /dev/ttyUSB0: add yourself to the dialout\n"
+           "group (sudo adduser $USER dialout) and log in again";
     QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
                                   << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
+}
+
+void TestTools::wrapsLongLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wrapped");
+    QTest::newRow("short lines stay") << "ab cd\nef"
+                                      << "ab cd\nef";
+    QTest::newRow("exactly the width") << "abcdefghij"
+                                       << "abcdefghij";
+    QTest::newRow("before the last blank") << "abc def ghij"
+                                           << "abc def\nghij";
+    QTest::newRow("blank right after the width") << "abcdefghij k"
+                                                 << "abcdefghij\nk";
+    QTest::newRow("after a slash") << "/dev/serial/by-id"
+                                   << "/dev/\nserial/by-\nid";
+    QTest::newRow("no place to break") << "abcdefghijklmnopqrstuvwxyz"
+                                       << "abcdefghij\nklmnopqrst\nuvwxyz";
+    QTest::newRow("each line on its own") << "abcdefghijkl\nab"
+                                          << "abcdefghij\nkl\nab";
+}
+
+void TestTools::wrapsLongLines() {
+    QFETCH(QString, text);
+    QFETCH(QString, wrapped);
+    QCOMPARE(WrapLines(text, 10), wrapped);
 }
 
 void TestTools::describesPortState() {
@@ -762,7 +796,8 @@ void TestTools::reopensWhenThePathReturns() {
         QVERIFY(rig.logLines().isEmpty());
         return;
     }
-    QVERIFY(PortStateText(tools.Facts()).contains(link + " lost, waiting for it to return"));
+    QCOMPARE(tools.Facts().device, link);
+    QCOMPARE(tools.Facts().failure, QString());
 
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
     device = std::make_unique<LinkedPty>(link);
@@ -921,9 +956,7 @@ void TestTools::deviceMissingAtStartOpensWhenItAppears() {
     tools.Load();
     QVERIFY(tools.Reopener().waiting());
     QCOMPARE(tools.Facts().condition, PortCondition::Waiting);
-    QVERIFY2(PortStateText(tools.Facts())
-                 .contains("waiting for " + link + " to appear\n" + link + " does not exist"),
-             qPrintable(PortStateText(tools.Facts())));
+    QCOMPARE(tools.Facts().failure, link + " does not exist");
 
     MSComm &comm = rig.terminal->Comm();
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
