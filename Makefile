@@ -9,7 +9,7 @@ WERROR ?= ON
 # installed); the test packaging_deps proves the list complete.
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
   qt6-tools-dev libqt6opengl6-dev xvfb clang-14 libclang-rt-14-dev \
-  clang-format-14 fonts-liberation2 ser2net socat libxcb-damage0-dev dpkg-dev file
+  clang-format-14 fonts-liberation2 ser2net socat libxcb-damage0-dev dpkg-dev file lrzsz
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
 
 .PHONY: all deps configure build run test test-plain test-sanitize test-fuzz format-check hooks clean

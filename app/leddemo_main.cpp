@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <optional>
+
 namespace {
 
 struct CommandLine {
@@ -68,7 +70,8 @@ int main(int argc, char *argv[]) {
     // Rendering to a file needs no display.
     if (line.render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (const Tarvelink::DisplayState display = Tarvelink::CheckDisplay();
+    Tarvelink::DisplayCheck check;
+    if (const Tarvelink::DisplayState display = check.state();
         display != Tarvelink::DisplayState::Available) {
         const QString why = display == Tarvelink::DisplayState::NotNamed
                                 ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
@@ -78,7 +81,10 @@ int main(int argc, char *argv[]) {
                             << "); --render needs none" << Qt::endl;
         return 1;
     }
+    std::optional<Tarvelink::FatalStartGuard> guard(std::in_place, "leddemo");
     QApplication app(argc, argv);
+    guard.reset();
+    check.release();
     if (line.render)
         return Tarvelink::RenderBag(line.renderArguments);
 

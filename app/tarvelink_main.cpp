@@ -1,4 +1,5 @@
 #include "displaycheck.h"
+#include "platform/core/regularfile.h"
 #include "platform/gui/qtdialogs.h"
 #include "shell/appicon.h"
 #include "shell/form1.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,7 +47,8 @@ Options ReadCommandLine(const QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (const Tarvelink::DisplayState display = Tarvelink::CheckDisplay();
+    Tarvelink::DisplayCheck check;
+    if (const Tarvelink::DisplayState display = check.state();
         display != Tarvelink::DisplayState::Available) {
         QCoreApplication app(argc, argv);
         NameTheApplication();
@@ -60,7 +63,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     Tarvelink::SendWindowImagesOverTheConnection();
+    std::optional<Tarvelink::FatalStartGuard> guard(std::in_place, "tarvelink");
     QApplication app(argc, argv);
+    guard.reset();
+    check.release();
     NameTheApplication();
     const Options options = ReadCommandLine(app);
     // Dialogs such as Setting show the application's icon.
@@ -74,6 +80,15 @@ int main(int argc, char *argv[]) {
                   QCoreApplication::applicationDirPath(),
                   QFileInfo(QCoreApplication::applicationFilePath()).fileName())
             : QFileInfo(options.settingsFile).absoluteFilePath();
+    // A folder, device, FIFO or kernel file would read as an empty file, be
+    // taken for a settings file with wrong values, and block or refuse the
+    // write at the end.
+    if (const QString kind = Tarvelink::NotAFileToKeep(settingsPath); !kind.isEmpty()) {
+        const QByteArray line = "tarvelink: " + QFile::encodeName(settingsPath) +
+                                " is not a settings file: it is " + kind.toLocal8Bit() + '\n';
+        std::fputs(line.constData(), stderr);
+        return 1;
+    }
     // A file named on purpose starts from the defaults; the file beside the
     // program must be there, as the window says when it is not.
     if (!options.settingsFile.isEmpty())

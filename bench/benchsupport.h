@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -52,6 +54,18 @@ inline QString WriteSettings(const QTemporaryDir &dir, const QString &device, in
                QByteArray::number(autoClear) + "\nClearLines=" + QByteArray::number(clearLines) +
                "\nLineBytes=16\n[Ports]\n1=" + device.toLocal8Bit() + "\n");
     return path;
+}
+
+// A mebibyte of lines of four CSV values, as a sensor board would send them.
+inline QByteArray CsvPattern() {
+    QByteArray bytes;
+    QRandomGenerator generator(7);
+    while (bytes.size() < (1 << 20))
+        bytes += QByteArray::number(generator.bounded(4000) / 100.0, 'f', 2) + ',' +
+                 QByteArray::number(generator.bounded(100)) + ',' +
+                 QByteArray::number(900 + generator.bounded(2000) / 10.0, 'f', 1) + ',' +
+                 QByteArray::number(generator.bounded(5000)) + "\r\n";
+    return bytes;
 }
 
 // CPU seconds of the whole process, all threads, user and system.

@@ -6,10 +6,18 @@
 // chart's paints a second, then the same window idle: the program's wake-ups
 // and the chart's paints a second once the lines stop.
 //   build/readout_bench [--seconds N] [--offscreen]
+//   build/readout_bench --intake
+// --intake times the reading of a flood alone, without window or event loop:
+// the receive bench's CSV lines of four values in blocks of 4 KiB, through
+// the header book the main window keeps and through the Readout on the four
+// channels (values, history, chart), in nanoseconds a line.
 
 #include "bench/benchprocess.h"
 #include "bench/benchsupport.h"
 #include "platform/gui/recordingdialogs.h"
+#include "readout/headerbook.h"
+#include "readout/linesplitter.h"
+#include "readout/readout.h"
 #include "readout/readouthost.h"
 #include "readout/readoutwindow.h"
 #include "readout/stripchart.h"
@@ -70,12 +78,63 @@ quint64 Run(double seconds) {
     return wakes;
 }
 
+constexpr qsizetype IntakeBlock = 4096;
+constexpr int IntakeRounds = 30;
+
+// The CSV pattern in blocks as the terminal hands them on.
+std::vector<QByteArray> IntakeBlocks(const QByteArray &pattern) {
+    std::vector<QByteArray> blocks;
+    for (qsizetype at = 0; at < pattern.size(); at += IntakeBlock)
+        blocks.push_back(pattern.mid(at, IntakeBlock));
+    return blocks;
+}
+
+// Nanoseconds a line of taking the blocks IntakeRounds times.
+template <typename Take> double IntakeCost(const std::vector<QByteArray> &blocks, Take take) {
+    qsizetype lines = 0;
+    for (const QByteArray &block : blocks)
+        lines += block.count('\n');
+    const double t0 = ThreadCpu();
+    for (int round = 0; round < IntakeRounds; ++round)
+        for (const QByteArray &block : blocks)
+            take(block);
+    return (ThreadCpu() - t0) / double(lines * IntakeRounds) * 1e9;
+}
+
+int PrintIntake() {
+    const std::vector<QByteArray> blocks = IntakeBlocks(CsvPattern());
+    LineSplitter splitter;
+    HeaderBook headers;
+    const double headerCost = IntakeCost(blocks, [&](const QByteArray &block) {
+        splitter.Feed(block, [&](QByteArrayView line) {
+            headers.Take(line);
+            return true;
+        });
+    });
+    ChannelList channels(4);
+    for (int c = 0; c < 4; ++c)
+        channels[std::size_t(c)].Field = c + 1;
+    channels[3].High = 4000;
+    Readout readout(channels);
+    const double readoutCost =
+        IntakeCost(blocks, [&](const QByteArray &block) { readout.TakeBlock(block); });
+    std::printf("readout_bench --intake: %d MiB of lines of four CSV values in blocks of %lld "
+                "bytes\n",
+                IntakeRounds, qlonglong(IntakeBlock));
+    std::printf("  header book: %6.1f ns a line\n", headerCost);
+    std::printf("  Readout:     %6.1f ns a line (values, history, chart), %lld rows kept\n",
+                readoutCost, qlonglong(readout.history().rows()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QStringLiteral("--intake")))
+        return PrintIntake();
     int seconds = 10;
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args[i] == QStringLiteral("--seconds"))

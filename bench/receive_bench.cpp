@@ -12,7 +12,10 @@
 //
 //   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
+//   receive_bench [MEBIBYTES] --readout-only [--offscreen]
 //
+// --readout-only runs the readout row alone: CSV lines at full speed with and
+// without the Readout window open.
 // --terminal runs the terminal alone over a stand-in shell; --view adds a
 // UniformListView, --qlistview a QListView with uniform item sizes, each in
 // the log's font, offscreen, no auto-clear.
@@ -47,6 +50,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -485,6 +489,36 @@ Figures RunBareLoop(qint64 total, const QByteArray &pattern) {
     return f;
 }
 
+// The bare reader as a user would run one, `cat DEVICE > /dev/null`, on the
+// same pty recipe: the rate and CPU any program reading the pty has to beat.
+// The bench keeps the slave open too, to set it raw and to see when the
+// last bytes have been taken.
+Figures RunBareCat(qint64 total, const QByteArray &pattern) {
+    PtyPair pty;
+    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY);
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    const pid_t pid = Spawn({"cat", pty.slavePath().toStdString()}, std::string(), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Figures f;
+    const double cpu0 = ProcessCpu(pid);
+    const double t0 = Now();
+    WriteAll(pty.masterFd(), total, pattern);
+    for (int waiting = 1; waiting > 0;) {
+        if (::ioctl(fd, FIONREAD, &waiting) != 0)
+            break;
+        if (waiting > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    f.seconds = Now() - t0;
+    f.cpu = f.processCpu = ProcessCpu(pid) - cpu0;
+    Stop(pid);
+    ::close(fd);
+    return f;
+}
+
 // Nanoseconds per 4 KiB block appended to a log that already holds `lines`,
 // in the shown window (status bar and log view) or the terminal alone.
 double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
@@ -519,18 +553,6 @@ double AppendCost(int lines, bool inForm, const QByteArray &pattern) {
     if (form)
         form->Form_Unload();
     return cost;
-}
-
-// Lines of four CSV values, as a sensor board would send them.
-QByteArray CsvPattern() {
-    QByteArray bytes;
-    QRandomGenerator generator(7);
-    while (bytes.size() < (1 << 20))
-        bytes += QByteArray::number(generator.bounded(4000) / 100.0, 'f', 2) + ',' +
-                 QByteArray::number(generator.bounded(100)) + ',' +
-                 QByteArray::number(900 + generator.bounded(2000) / 10.0, 'f', 1) + ',' +
-                 QByteArray::number(generator.bounded(5000)) + "\r\n";
-    return bytes;
 }
 
 // MB/s and CPU s/MB of the main window at the shipped settings (Hex, 16
@@ -669,6 +691,10 @@ int main(int argc, char **argv) {
         PrintPaced("tarvelink:", paced, withX);
         return 0;
     }
+    if (args.contains(QStringLiteral("--readout-only"))) {
+        PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
+        return 0;
+    }
     const Figures bare = RunBareLoop(total, pattern);
     if (alone) {
         const Figures run = RunTerminal(total, kind, pattern);
@@ -690,6 +716,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    const Figures cat = RunBareCat(total, pattern);
     const Figures shipped = RunForm(total, pattern, 1, withX ? &x : nullptr);
     const Figures noClear = RunForm(total, pattern, 0, withX ? &x : nullptr);
     const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
@@ -706,10 +733,18 @@ int main(int argc, char **argv) {
                 "CPU s/MiB (process): %s\n",
                 Verdict(mib / shipped.seconds >= 20), Verdict(shipped.processCpu / mib <= 0.05));
     PrintFlood("AutoClear=0:", noClear, mib, withX);
-    std::printf("    %.2f bytes of memory per received byte (target at most 10)\n",
-                double(noClear.rssGrowth) / double(total));
-    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read:", mib / bare.seconds,
+    const double perByte = double(noClear.rssGrowth) / double(total);
+    std::printf("    %.2f bytes of memory per received byte (target at most 1.6: %s)\n", perByte,
+                Verdict(perByte <= 1.6));
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
                 bare.cpu / mib);
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
+                "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
+    const double rateRatio = cat.seconds / shipped.seconds;
+    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
+    std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
+                "per MiB %.2f (target at most 1.5: %s)\n",
+                rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
     std::printf("  input-event latency during the shipped-settings flood: median %.2f ms, worst "
                 "%.2f ms (%d samples)\n",
                 shipped.latencyMedianMs, shipped.latencyWorstMs, shipped.latencySamples);

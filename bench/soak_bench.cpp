@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
     QObject::connect(
         &log, &LogModel::rowsInserted, &log, [&](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row) {
-                const QByteArrayView line = log.line(row);
+                const QByteArray line = log.line(row);
                 if (line.startsWith("Received: ")) {
                     ForEachDecByte(line.sliced(10), [&](quint8 byte) {
                         check.wrong += byte != check.expected.next();

@@ -88,6 +88,10 @@ char DumpChar(char c) {
 
 } // namespace
 
+qsizetype PrefixSize(const LineShape &shape) {
+    return qsizetype(Prefix(shape).size());
+}
+
 qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape) {
     if (shape.note)
         return bytes.size();
@@ -127,29 +131,30 @@ char *WriteLineText(char *out, QByteArrayView bytes, const LineShape &shape) {
     }
     if (bytes.isEmpty())
         return out;
-    if (shape.dataType == DataTypeHexAscii) {
-        char *const hexStart = out;
-        for (const char c : bytes) {
-            std::memcpy(out, HexTable[quint8(c)].chars.data(), 3);
-            out += 3;
-        }
-        --out;
-        const qsizetype pad = HexColumnsSize(bytes, shape) - (out - hexStart) + HexAsciiGap;
-        std::memset(out, ' ', size_t(pad));
-        out += pad;
-        for (const char c : bytes)
-            *out++ = DumpChar(c);
-        return out;
-    }
+    // Each byte's digits with a blank between bytes, and after the last one
+    // only when the line is open; never a byte past the text's end.
     const ByteTable &table = shape.dataType == DataTypeDec ? DecTable : HexTable;
-    // A closed line has no separator after its last byte, nor room for one.
-    for (qsizetype k = 0; k < bytes.size(); ++k) {
-        const ByteText &text = table[quint8(bytes[k])];
-        const bool closing = k + 1 == bytes.size() && !shape.openEnd;
-        const qsizetype size = closing ? text.size - text.separator : text.size;
-        std::memcpy(out, text.chars.data(), size_t(size));
-        out += size;
+    const bool openEnd = shape.openEnd && shape.dataType != DataTypeHexAscii;
+    char *const digitsStart = out;
+    const qsizetype last = bytes.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        const ByteText &text = table[quint8(bytes[i])];
+        std::memcpy(out, text.chars.data(), text.size);
+        out += text.size;
     }
+    const ByteText &text = table[quint8(bytes[last])];
+    const qsizetype digits = text.size - text.separator;
+    std::memcpy(out, text.chars.data(), size_t(digits));
+    out += digits;
+    if (openEnd)
+        *out++ = ' ';
+    if (shape.dataType != DataTypeHexAscii)
+        return out;
+    const qsizetype pad = HexColumnsSize(bytes, shape) - (out - digitsStart) + HexAsciiGap;
+    std::memset(out, ' ', size_t(pad));
+    out += pad;
+    for (const char c : bytes)
+        *out++ = DumpChar(c);
     return out;
 }
 

@@ -46,6 +46,9 @@ struct LineShape {
     bool note = false;
 };
 
+// The length of the line's "Received: " or "Sending: ".
+qsizetype PrefixSize(const LineShape &shape);
+
 // The text of a line, prefix included, in the system ANSI code page: its
 // size, and written at out with the end returned.
 qsizetype LineTextSize(QByteArrayView bytes, const LineShape &shape);

@@ -66,6 +66,15 @@ QChar *WriteShown(QChar *out, const char *bytes, qsizetype size) {
     return out;
 }
 
+// Hex and Dec texts are plain ASCII, a prefix, digits and blanks: widened
+// without a lookup.
+QChar *WidenDigits(QChar *out, const char *text, qsizetype size) {
+    auto *wide = reinterpret_cast<char16_t *>(out);
+    for (qsizetype i = 0; i < size; ++i)
+        wide[i] = char16_t(quint8(text[i]));
+    return out + size;
+}
+
 } // namespace
 
 int LogModel::rowCount(const QModelIndex &parent) const {
@@ -317,22 +326,64 @@ QString LogModel::text(int first, int last) const {
     last = qMin(last, count() - 1);
     if (last < first)
         return QString();
+    // Rows in order take their times from the runs in order, not by a
+    // search each: a copy of a million rows is mostly this loop.
+    qsizetype run = 0;
+    const auto timeOf = [this, &run](int row) {
+        const qint64 line = m_dropped + row;
+        while (run + 1 < qsizetype(m_times.size()) && m_times[size_t(run + 1)].firstLine <= line)
+            ++run;
+        return m_times.empty() ? qint64(0) : m_times[size_t(run)].time;
+    };
+    run = qsizetype(std::distance(
+        m_times.begin(),
+        std::upper_bound(m_times.begin(), m_times.end(), m_dropped + qMax(first - 1, 0),
+                         [](qint64 l, const TimeRun &r) { return l < r.firstLine; })));
+    run = qMax<qsizetype>(run - 1, 0);
+    const qint64 startRun = run;
+    char stamp[MaxStampSize];
+    const auto writeStampAt = [&](int row, qint64 &previous) -> qsizetype {
+        if (!m_timestamps)
+            return 0;
+        const qint64 at = timeOf(row);
+        const qsizetype size = WriteStamp(stamp, m_timeFormat, at, row > 0 ? previous : at);
+        previous = at;
+        return size;
+    };
+    qint64 previous = first > 0 ? timeOf(first - 1) : 0;
+    const qint64 firstPrevious = previous;
     qsizetype total = last - first;
     for (int i = first; i <= last; ++i)
-        total += displayLength(i);
+        total += writeStampAt(i, previous) + LineTextSize(payload(i), shape(i));
+    run = startRun;
+    previous = firstPrevious;
     QString joined(total, Qt::Uninitialized);
     QChar *out = joined.data();
     std::vector<char> row;
-    char stamp[MaxStampSize];
     for (int i = first; i <= last; ++i) {
         if (i > first)
             *out++ = QLatin1Char('\n');
-        out = WriteShown(out, stamp, writeStamp(stamp, i));
+        out = WriteShown(out, stamp, writeStampAt(i, previous));
         const QByteArrayView bytes = payload(i);
         const LineShape form = shape(i);
         row.resize(size_t(LineTextSize(bytes, form)));
         WriteLineText(row.data(), bytes, form);
-        out = WriteShown(out, row.data(), qsizetype(row.size()));
+        const bool digits =
+            !form.note && (form.dataType == DataTypeHex || form.dataType == DataTypeDec);
+        out = digits ? WidenDigits(out, row.data(), qsizetype(row.size()))
+                     : WriteShown(out, row.data(), qsizetype(row.size()));
+    }
+    return joined;
+}
+
+QString LogModel::payloadText(int first, int last) const {
+    first = qMax(first, 0);
+    last = qMin(last, count() - 1);
+    QString joined;
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            joined += QLatin1Char('\n');
+        joined += DisplayText(QByteArrayView(line(i)).sliced(PrefixSize(shape(i))));
     }
     return joined;
 }

@@ -92,6 +92,8 @@ public:
     qsizetype displayLength(int index) const;
     // Rows first to last as shown, joined by LF.
     QString text(int first, int last) const;
+    // Rows first to last as shown without time and prefix, joined by LF.
+    QString payloadText(int first, int last) const;
     // A row as a saved record holds it: stamp and text, no line end.
     void appendRecordLine(QByteArray &out, int index) const;
 

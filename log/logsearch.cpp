@@ -3,7 +3,10 @@
 #include "logmodel.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace Tarvelink {
 
@@ -19,7 +22,61 @@ std::array<char16_t, 256> MakeFoldedBytes() {
 
 const std::array<char16_t, 256> FoldedBytes = MakeFoldedBytes();
 
+// The first byte whose shown character folds as each byte's does: texts and
+// needles compared through it match as their shown, case-folded characters
+// do, a byte at a time.
+std::array<char, 256> MakeCanonicalBytes() {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        int first = 0;
+        while (FoldedBytes[size_t(first)] != FoldedBytes[size_t(b)])
+            ++first;
+        table[size_t(b)] = char(first);
+    }
+    return table;
+}
+
+const std::array<char, 256> CanonicalBytes = MakeCanonicalBytes();
+
+// The needle as canonical bytes; nothing when one of its characters is no
+// byte's shown character, so that no row can hold it.
+std::optional<QByteArray> CanonicalNeedle(const QString &folded) {
+    QByteArray bytes;
+    for (const QChar c : folded) {
+        const auto at = std::find(FoldedBytes.begin(), FoldedBytes.end(), c.unicode());
+        if (at == FoldedBytes.end())
+            return std::nullopt;
+        bytes.append(CanonicalBytes[size_t(at - FoldedBytes.begin())]);
+    }
+    return bytes;
+}
+
 } // namespace
+
+std::optional<QByteArray> ParseHexPattern(const QString &text, QString *bad) {
+    QByteArray bytes;
+    static const QRegularExpression Separators(QStringLiteral("[\\s,]+"));
+    for (const QString &token : text.split(Separators, Qt::SkipEmptyParts)) {
+        QStringView digits(token);
+        if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            digits = digits.sliced(2);
+        const QByteArray pairs = QByteArray::fromHex(digits.toLatin1());
+        const bool hex = !digits.isEmpty() && digits.size() % 2 == 0 &&
+                         std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                             return c.isDigit() || (c.toLower() >= QLatin1Char('a') &&
+                                                    c.toLower() <= QLatin1Char('f'));
+                         });
+        if (!hex) {
+            if (bad)
+                *bad = token;
+            return std::nullopt;
+        }
+        bytes += pairs;
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
 
 LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_log(log) {
     m_next.setSingleShot(true);
@@ -50,10 +107,31 @@ LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_
 
 void LogSearch::start(const QString &needle, int from, bool forward) {
     cancel();
-    m_needle = needle.toCaseFolded();
+    m_byBytes = false;
+    const std::optional<QByteArray> canonical = CanonicalNeedle(needle.toCaseFolded());
+    if (needle.isEmpty() || !canonical) {
+        emit finished(-1);
+        return;
+    }
+    m_pattern = *canonical;
+    begin(from, forward);
+}
+
+void LogSearch::startBytes(const QByteArray &pattern, int from, bool forward) {
+    cancel();
+    m_pattern = pattern;
+    m_byBytes = true;
+    if (m_pattern.isEmpty()) {
+        emit finished(-1);
+        return;
+    }
+    begin(from, forward);
+}
+
+void LogSearch::begin(int from, bool forward) {
     m_forward = forward;
     m_total = m_log.count();
-    if (m_needle.isEmpty() || m_total == 0) {
+    if (m_total == 0) {
         emit finished(-1);
         return;
     }
@@ -70,13 +148,14 @@ void LogSearch::cancel() {
 }
 
 bool LogSearch::matches(int row) {
-    m_text.clear();
+    if (m_byBytes)
+        return m_log.payload(row).indexOf(m_pattern) >= 0;
+    // resize(0) keeps the buffer, where clear() would give it back.
+    m_text.resize(0);
     m_log.appendRecordLine(m_text, row);
-    m_folded.resize(size_t(m_text.size()));
-    char16_t *out = m_folded.data();
-    for (const char c : std::as_const(m_text))
-        *out++ = FoldedBytes[quint8(c)];
-    return QStringView(m_folded.data(), qsizetype(m_folded.size())).indexOf(m_needle) >= 0;
+    for (char &c : m_text)
+        c = CanonicalBytes[quint8(c)];
+    return QByteArrayView(m_text).indexOf(m_pattern) >= 0;
 }
 
 bool LogSearch::step(int rows) {

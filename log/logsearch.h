@@ -4,11 +4,17 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 namespace Tarvelink {
 
 class LogModel;
+
+// A byte pattern typed as hex: pairs of digits, alone or in runs ("01 03",
+// "0103", "0x01,0x03"), between blanks or commas. Nothing, with the token
+// that is none in bad, for anything else or for no byte at all.
+std::optional<QByteArray> ParseHexPattern(const QString &text, QString *bad = nullptr);
 
 // Finds the next or the previous row of the log whose text, as the view
 // shows it (timestamp included), holds a needle without regard to letter
@@ -18,7 +24,7 @@ class LogModel;
 class LogSearch : public QObject {
     Q_OBJECT
 public:
-    static constexpr int SliceRows = 65536;
+    static constexpr int SliceRows = 32768;
     static constexpr int SliceMs = 50;
 
     explicit LogSearch(const LogModel &log, QObject *parent = nullptr);
@@ -27,6 +33,9 @@ public:
     // going forward, after the last going back). The first slice runs at
     // once; finished() may come before start() returns.
     void start(const QString &needle, int from, bool forward);
+    // The same for rows whose payload bytes hold the pattern, whatever the
+    // rows show.
+    void startBytes(const QByteArray &pattern, int from, bool forward);
     void cancel();
     bool running() const { return m_left > 0; }
 
@@ -43,11 +52,13 @@ private:
     void runSlice();
     // Whether one row's shown text holds the needle.
     bool matches(int row);
+    void begin(int from, bool forward);
 
     const LogModel &m_log;
-    QString m_needle; // case-folded
+    // The bytes looked for: a pattern, or the text's canonical bytes.
+    QByteArray m_pattern;
+    bool m_byBytes = false;
     QByteArray m_text;
-    std::vector<char16_t> m_folded;
     QTimer m_next;
     qsizetype m_total = 0;
     qsizetype m_left = 0;

@@ -1,5 +1,6 @@
 #include "uniformlistview.h"
 
+#include "controlbox.h"
 #include "frameclock.h"
 #include "logmodel.h"
 
@@ -20,22 +21,6 @@ namespace {
 
 // Room left and right of a row's text, as a list box leaves it.
 constexpr int TextMargin = 4;
-
-// The hex digits of a control picture, 3 x 5 pixels each: five rows of three
-// bits, the leftmost the highest.
-constexpr std::array<quint16, 16> HexDigitBits = {
-    0b111'101'101'101'111, 0b010'110'010'010'111, 0b111'001'111'100'111, 0b111'001'111'001'111,
-    0b101'101'111'001'001, 0b111'100'111'001'111, 0b111'100'111'101'111, 0b111'001'001'001'001,
-    0b111'101'111'101'111, 0b111'101'111'001'111, 0b010'101'111'101'101, 0b110'101'110'101'110,
-    0b011'100'100'100'011, 0b110'101'101'101'110, 0b111'100'111'100'111, 0b111'100'111'100'100};
-
-// The byte a character of the Control Pictures block stands for, or -1.
-int PictureCode(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= 0x2400 && u < 0x2420)
-        return u - 0x2400;
-    return u == 0x2421 ? 0x7F : -1;
-}
 
 // A scroll bar that repaints only when its look changes. The log's range
 // grows with every line while the slider keeps its pixels most of the time,
@@ -86,13 +71,18 @@ UniformListView::UniformListView(QWidget *parent) : QAbstractItemView(parent) {
 
 void UniformListView::setModel(QAbstractItemModel *model) {
     m_log = qobject_cast<const LogModel *>(model);
-    m_rowHeight = 0;
     forgetLayout();
+    QAbstractItemView::setModel(model);
+    measureAfresh();
+    updateGeometries();
+}
+
+// Row height and widest row measured again from the rows there are.
+void UniformListView::measureAfresh() {
+    m_rowHeight = 0;
     m_widestChars = 0;
     m_widestPixels = 0;
-    QAbstractItemView::setModel(model);
     widenFor(0, rowCount() - 1);
-    updateGeometries();
 }
 
 int UniformListView::rowCount() const {
@@ -180,12 +170,9 @@ QModelIndex UniformListView::indexAt(const QPoint &point) const {
 
 void UniformListView::reset() {
     m_anchorRow = -1;
-    m_rowHeight = 0;
-    m_widestChars = 0;
-    m_widestPixels = 0;
     m_rows.clear();
     QAbstractItemView::reset();
-    widenFor(0, rowCount() - 1);
+    measureAfresh();
     damage(viewport()->rect());
 }
 
@@ -472,7 +459,19 @@ void UniformListView::forgetLayout() {
     m_rows.clear();
     m_symbols.clear();
     m_rawFont = QRawFont::fromFont(font());
-    m_cellWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    // The cell is what the laid-out glyphs advance by, fractions included:
+    // a width rounded to whole pixels misses the text's end by a pixel for
+    // every few characters of a long line.
+    m_cellWidth = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'));
+    quint32 zero = 0;
+    int glyphs = 1;
+    const QChar digit(QLatin1Char('0'));
+    if (m_rawFont.isValid() && m_rawFont.glyphIndexesForChars(&digit, 1, &zero, &glyphs) &&
+        glyphs == 1 && zero != 0) {
+        QPointF advance;
+        m_rawFont.advancesForGlyphIndexes(&zero, &advance, 1);
+        m_cellWidth = advance.x();
+    }
 }
 
 const UniformListView::LaidOutRow &UniformListView::laidOut(int row) {
@@ -504,7 +503,7 @@ UniformListView::LaidOutRow UniformListView::layOut(const QString &text) const {
     qreal x = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text.at(i);
-        if (const int code = PictureCode(c); code >= 0) {
+        if (const int code = BoxedCode(c); code >= 0) {
             laid.symbols.emplace_back(x, char16_t(code));
             x += m_cellWidth;
         } else if (count == length && glyphs[size_t(i)] != 0) {
@@ -558,42 +557,18 @@ const QPixmap &UniformListView::symbol(char16_t code, const QColor &color) {
     QPixmap pixmap(width * scale, height * scale);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        const int boxHeight = qMin(15, height - 1);
-        const int pad = boxHeight >= 15 ? 1 : 0;
-        const int boxTop = (height - boxHeight) / 2;
-        const int boxLeft = (width - 7) / 2;
-        const auto dot = [&](int x, int y) { p.fillRect(x, y, 1, 1, color); };
-        for (int x = 0; x < 7; ++x) {
-            dot(boxLeft + x, boxTop);
-            dot(boxLeft + x, boxTop + boxHeight - 1);
-        }
-        for (int y = 0; y < boxHeight; ++y) {
-            dot(boxLeft, boxTop + y);
-            dot(boxLeft + 6, boxTop + y);
-        }
-        const int digits[2] = {code >> 4, code & 0xF};
-        for (int d = 0; d < 2; ++d) {
-            const int top = boxTop + 1 + pad + d * 6;
-            const quint16 bits = HexDigitBits[size_t(digits[d])];
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 3; ++x)
-                    if (bits & (1 << (14 - y * 3 - x)))
-                        dot(boxLeft + 2 + x, top + y);
-        }
-    }
+    QPainter p(&pixmap);
+    for (const QPoint &dot : ControlBoxDots(code, width, height))
+        p.fillRect(dot.x(), dot.y(), 1, 1, color);
+    p.end();
     return *m_symbols.insert(key, pixmap);
 }
 
 void UniformListView::changeEvent(QEvent *event) {
     // A new font or style changes the row height and the text width.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        m_rowHeight = 0;
         forgetLayout();
-        m_widestChars = 0;
-        m_widestPixels = 0;
-        widenFor(0, rowCount() - 1);
+        measureAfresh();
         updateGeometries();
     }
     QAbstractItemView::changeEvent(event);
@@ -605,7 +580,6 @@ void UniformListView::changeEvent(QEvent *event) {
 void UniformListView::widenFor(int start, int end) {
     if (!model() || end < start)
         return;
-    const int cell = int(m_cellWidth);
     for (int row = start; row <= end; ++row) {
         if (const LogModel *lines = log()) {
             m_widestChars =
@@ -617,7 +591,7 @@ void UniformListView::widenFor(int start, int end) {
         }
     }
     if (log() && m_widestChars > 0)
-        m_widestPixels = qMax(m_widestPixels, m_widestChars * cell + 2 * TextMargin);
+        m_widestPixels = qMax(m_widestPixels, ContentWidth(m_widestChars, m_cellWidth, TextMargin));
 }
 
 } // namespace Tarvelink

@@ -23,8 +23,9 @@ class LogModel;
 // However fast rows arrive or the model is reset, the view paints at most
 // once a frame, and then only the rows that changed. A row's text is laid
 // out once (glyphs looked up in the font, no shaping) and kept while the row
-// stays in sight; control pictures are drawn by the view itself as a small
-// box with the code's two hex digits, since few fonts cover them.
+// stays in sight; control codes and the five bytes Windows-1252 leaves
+// undefined are drawn by the view itself as a small box with the code's two
+// hex digits (ControlBoxDots), since few fonts cover them.
 class UniformListView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -97,6 +98,7 @@ private:
     // The row at y, above or below the viewport too, within the rows.
     int rowNearest(int y) const;
     void widenFor(int start, int end);
+    void measureAfresh();
     void updateScrollBars();
     // Marks part of the viewport for the next frame.
     void damage(const QRect &rect);

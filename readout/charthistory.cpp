@@ -24,36 +24,58 @@ qint64 ShareMs(ChartSpan span) {
     return SpanMs(span) / ChartHistory::RowsPerSpan;
 }
 
-void AddToCell(ChartCell &cell, double value, bool breaks) {
-    if (cell.count == 0) {
-        cell = {1, value, value, value, value, value, breaks};
+} // namespace
+
+void ChartCell::Take(double value, bool breaks) {
+    if (count == 0) {
+        *this = {1, value, value, value, value, value, breaks};
         return;
     }
-    ++cell.count;
-    cell.last = value;
-    cell.low = std::min(cell.low, value);
-    cell.high = std::max(cell.high, value);
-    cell.sum += value;
-    cell.breakBefore = cell.breakBefore || breaks;
+    ++count;
+    last = value;
+    low = std::min(low, value);
+    high = std::max(high, value);
+    sum += value;
+    breakBefore = breakBefore || breaks;
 }
 
-} // namespace
+void ChartCell::Merge(const ChartCell &later) {
+    if (later.count == 0)
+        return;
+    if (count == 0) {
+        *this = later;
+        return;
+    }
+    count += later.count;
+    last = later.last;
+    low = std::min(low, later.low);
+    high = std::max(high, later.high);
+    sum += later.sum;
+    breakBefore = breakBefore || later.breakBefore;
+}
 
 void ChartHistory::Add(qint64 ms, const std::vector<double> &values,
                        const std::vector<bool> &breaks) {
+    std::vector<ChartCell> cells(values.size());
+    for (std::size_t c = 0; c < values.size(); ++c)
+        if (!std::isnan(values[c]))
+            cells[c].Take(values[c], c < breaks.size() && breaks[c]);
+    Add(ms, cells);
+}
+
+void ChartHistory::Add(qint64 ms, const std::vector<ChartCell> &cells) {
     for (ChartSpan span : ChartSpans) {
         std::deque<Share> &shares = m_shares[int(span)];
         const qint64 index = ms / ShareMs(span);
         if (shares.empty() || shares.back().index < index) {
-            shares.push_back({index, std::vector<ChartCell>(values.size())});
+            shares.push_back({index, std::vector<ChartCell>(cells.size())});
             while (shares.size() > 1 && shares.front().index <= index - RowsPerSpan)
                 shares.pop_front();
         }
         Share &share = shares.back();
-        share.cells.resize(std::max(share.cells.size(), values.size()));
-        for (std::size_t c = 0; c < values.size(); ++c)
-            if (!std::isnan(values[c]))
-                AddToCell(share.cells[c], values[c], c < breaks.size() && breaks[c]);
+        share.cells.resize(std::max(share.cells.size(), cells.size()));
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            share.cells[c].Merge(cells[c]);
     }
 }
 

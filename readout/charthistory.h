@@ -27,6 +27,11 @@ struct ChartCell {
     double high = 0;
     long double sum = 0; // wide enough for any sum of doubles
     bool breakBefore = false;
+
+    // One value more; breaks when the trace begins anew with it.
+    void Take(double value, bool breaks);
+    // The values of a later cell of the same share.
+    void Merge(const ChartCell &later);
 };
 
 // The strip chart's memory: for each span at most RowsPerSpan shares of it,
@@ -45,6 +50,9 @@ public:
     // values: NaN for a channel the row did not feed; breaks: the channels
     // whose trace begins anew with this row.
     void Add(qint64 ms, const std::vector<double> &values, const std::vector<bool> &breaks);
+    // The cells of rows that all arrived at ms, a cell a channel: lines of
+    // one read go in at once, not one by one.
+    void Add(qint64 ms, const std::vector<ChartCell> &cells);
     void Clear();
     // The shares of span no older than the span before nowMs, oldest first.
     std::vector<const Share *> Shares(ChartSpan span, qint64 nowMs) const;

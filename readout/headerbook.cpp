@@ -23,15 +23,22 @@ bool HasSeparator(QByteArrayView line, FieldSeparator separator) {
     return line.trimmed().contains(' ') || line.trimmed().contains('\t');
 }
 
-// The names of line cut at separator, when every field is one.
+// The names of line cut at separator, when every field is one. A line of
+// numbers fails at its first field, before any name is made of it.
 std::optional<QStringList> NamesOf(QByteArrayView line, FieldSeparator separator) {
-    const std::vector<QByteArrayView> fields = SplitFields(line, separator);
-    if (fields.empty() || int(fields.size()) > HeaderBook::MaxFields)
+    const bool decimalComma = separator != FieldSeparator::Comma;
+    int count = 0;
+    FieldWalk walk(line, separator);
+    for (QByteArrayView field; walk.Next(field);)
+        if (++count > HeaderBook::MaxFields || ReadValue(field, decimalComma))
+            return std::nullopt;
+    if (count == 0)
         return std::nullopt;
     QStringList names;
-    for (QByteArrayView field : fields) {
+    walk = FieldWalk(line, separator);
+    for (QByteArrayView field; walk.Next(field);) {
         const QString name = ReceivedName(field);
-        if (name.isEmpty() || ReadValue(field, separator != FieldSeparator::Comma))
+        if (name.isEmpty())
             return std::nullopt;
         names << name;
     }

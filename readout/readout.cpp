@@ -1,9 +1,7 @@
 #include "readout.h"
 
-#include "lineparse.h"
-#include "platform/core/ansi.h"
-
 #include <QDateTime>
+#include <QMetaMethod>
 #include <limits>
 
 namespace Tarvelink {
@@ -16,47 +14,50 @@ Readout::Readout(ChannelList channels, qsizetype historyPoints, QObject *parent)
 
 void Readout::setChannels(ChannelList channels) {
     m_channels = std::move(channels);
-    m_keys.clear();
-    m_prefixes.clear();
-    for (const ChannelSpec &channel : m_channels) {
-        m_keys.push_back(EncodeAnsi(channel.Key));
-        m_prefixes.push_back(EncodeAnsi(channel.Prefix));
-    }
+    m_reader = ChannelReader(m_channels);
     const std::size_t count = m_channels.size();
     m_values.assign(count, std::nullopt);
+    m_lineValues.assign(count, std::nullopt);
     m_breaks.assign(count, TraceBreaks());
     m_row.values.assign(count, 0);
-    m_rowBreaks.assign(count, false);
+    m_blockCells.assign(count, ChartCell());
     m_history.Reset(int(count), m_history.limit());
     m_chart.Clear();
     ++m_changes;
 }
 
-// The row of one line; false when it fed no channel.
-bool Readout::TakeLine(QByteArrayView line, qint64 ms) {
-    bool fed = false;
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const std::optional<double> value =
-            ChannelValue(m_channels[i], m_keys[i], m_prefixes[i], line);
-        m_row.values[i] = value.value_or(std::numeric_limits<double>::quiet_NaN());
-        m_rowBreaks[i] = value && m_breaks[i].Take(ms);
-        if (value) {
-            m_values[i] = value;
-            fed = true;
-        }
-    }
-    if (!fed)
+// The row of one line; false when it fed no channel. A trace breaks only
+// before the first value of a block: the others arrived with it.
+bool Readout::TakeLine(QByteArrayView line, qint64 ms, bool tellRows) {
+    if (!m_reader.Read(line, m_lineValues))
         return false;
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        const std::optional<double> &value = m_lineValues[i];
+        m_row.values[i] = value.value_or(std::numeric_limits<double>::quiet_NaN());
+        if (!value)
+            continue;
+        m_values[i] = value;
+        ChartCell &cell = m_blockCells[i];
+        cell.Take(*value, cell.count == 0 && m_breaks[i].Take(ms));
+    }
     m_row.ms = ms;
     m_history.Add(ms, m_row.values);
-    if (!m_paused)
-        m_chart.Add(ms, m_row.values, m_rowBreaks);
-    emit RowTaken(m_row);
+    if (tellRows)
+        emit RowTaken(m_row);
     return true;
+}
+
+void Readout::EndBlock(qint64 ms) {
+    if (!m_paused)
+        m_chart.Add(ms, m_blockCells);
+    m_blockCells.assign(m_channels.size(), ChartCell());
 }
 
 void Readout::TakeBlock(const QByteArray &block) {
     const qint64 ms = m_clock();
+    // Rows are made for a recording only while one listens.
+    static const QMetaMethod rowTaken = QMetaMethod::fromSignal(&Readout::RowTaken);
+    const bool tellRows = isSignalConnected(rowTaken);
     bool changed = false;
     if (m_channels.empty()) {
         std::optional<ChannelList> found;
@@ -70,16 +71,17 @@ void Readout::TakeBlock(const QByteArray &block) {
         if (!found)
             return;
         setChannels(std::move(*found));
-        TakeLine(setupLine, ms);
+        TakeLine(setupLine, ms, tellRows);
         emit ChannelsFound();
         changed = true;
     } else {
         m_splitter.Feed(block, [&](QByteArrayView line) {
-            changed = TakeLine(line, ms) || changed;
+            changed = TakeLine(line, ms, tellRows) || changed;
             return true;
         });
     }
     if (changed) {
+        EndBlock(ms);
         ++m_changes;
         emit Changed();
     }

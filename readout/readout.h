@@ -2,6 +2,7 @@
 
 #include "autosetup.h"
 #include "channel.h"
+#include "channelreader.h"
 #include "charthistory.h"
 #include "linesplitter.h"
 #include "tracebreaks.h"
@@ -63,15 +64,17 @@ signals:
     void RowTaken(const ValueRow &row);
 
 private:
-    bool TakeLine(QByteArrayView line, qint64 ms);
+    bool TakeLine(QByteArrayView line, qint64 ms, bool tellRows);
+    void EndBlock(qint64 ms);
 
     ChannelList m_channels;
-    std::vector<QByteArray> m_keys;
-    std::vector<QByteArray> m_prefixes;
+    ChannelReader m_reader;
     std::vector<std::optional<double>> m_values;
+    std::vector<std::optional<double>> m_lineValues;
     std::vector<TraceBreaks> m_breaks;
     ValueRow m_row;
-    std::vector<bool> m_rowBreaks;
+    // What the block's lines bring to the chart: they all arrived at once.
+    std::vector<ChartCell> m_blockCells;
     LineSplitter m_splitter;
     AutoSetup m_autoSetup;
     ValueHistory m_history;

@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <limits>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -84,7 +85,6 @@ ReadoutWindow::ReadoutWindow(Terminal &terminal, Dialogs &dialogs, const Readout
         BuildDisplays();
         m_chart->ChannelsChanged();
     });
-    connect(&m_readout, &Readout::RowTaken, &m_recorder, &CsvRecorder::Take);
     connect(&m_readout, &Readout::Changed, this, &ReadoutWindow::Readout_Changed);
     connect(&m_recorder, &CsvRecorder::Failed, this, &ReadoutWindow::Recorder_Failed);
     // Both redraws wait for a change and run once for it, so a window
@@ -346,7 +346,7 @@ void ReadoutWindow::cmdExport_Click() {
 void ReadoutWindow::cmdRecord_Click() {
     if (m_recorder.active()) {
         m_recorder.Stop();
-        ShowRecording();
+        RecordingChanged();
         return;
     }
     const QString path = m_dialogs.GetAppendFileName(this, QDir::homePath());
@@ -360,20 +360,27 @@ void ReadoutWindow::cmdRecord_Click() {
                                  QStringLiteral("Readout"), MsgIcon::Error);
         }
     }
-    ShowRecording();
+    RecordingChanged();
 }
 
 void ReadoutWindow::Recorder_Failed(const QString &path, const QString &description) {
-    ShowRecording();
+    RecordingChanged();
     m_dialogs.MessageBox(this,
                          QStringLiteral("The recording to %1 stopped: %2")
                              .arg(QDir::toNativeSeparators(path), description),
                          QStringLiteral("Readout"), MsgIcon::Error);
 }
 
-void ReadoutWindow::ShowRecording() {
-    cmdRecord->setText(m_recorder.active() ? QStringLiteral("Stop &Recording")
-                                           : QStringLiteral("&Record CSV..."));
+// The rows go to the recorder only while it records: without a listener the
+// readout makes none.
+void ReadoutWindow::RecordingChanged() {
+    const bool active = m_recorder.active();
+    if (active && !m_recording)
+        m_recording = connect(&m_readout, &Readout::RowTaken, &m_recorder, &CsvRecorder::Take);
+    else if (!active && m_recording)
+        disconnect(std::exchange(m_recording, {}));
+    cmdRecord->setText(active ? QStringLiteral("Stop &Recording")
+                              : QStringLiteral("&Record CSV..."));
 }
 
 void ReadoutWindow::cmdChannels_Click() {
@@ -383,7 +390,7 @@ void ReadoutWindow::cmdChannels_Click() {
         return;
     // A recording's columns are those it started with.
     m_recorder.Stop();
-    ShowRecording();
+    RecordingChanged();
     m_readout.setChannels(dialog.channels());
     BuildDisplays();
     m_chart->ChannelsChanged();

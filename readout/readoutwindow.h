@@ -70,7 +70,7 @@ private:
     void SetUpDisplay(NumberLED &led, const ChannelSpec &channel);
     void PlaceDisplay(NumberLED &led, const ChannelSpec &channel);
     void ShowStats();
-    void ShowRecording();
+    void RecordingChanged();
     void Readout_Changed();
     void Recorder_Failed(const QString &path, const QString &description);
     ChartSpan Span() const;
@@ -87,6 +87,7 @@ private:
     QTimer *m_timDisplays = new QTimer(this);
     QTimer *m_timChart = new QTimer(this);
     quint64 m_shownChanges = 0;
+    QMetaObject::Connection m_recording;
 };
 
 } // namespace Tarvelink

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -15,31 +16,29 @@ ValueHistory::ValueHistory(int channels, qsizetype limit) {
 }
 
 void ValueHistory::Reset(int channels, qsizetype limit) {
-    m_points.assign(std::size_t(std::max(channels, 0)), {});
-    m_times.clear();
-    m_firstRow = m_nextRow;
     m_limit = std::max<qsizetype>(limit, 1);
+    m_points.assign(std::size_t(std::max(channels, 0)), BoundedRing<Point>(std::size_t(m_limit)));
+    m_times = BoundedRing<qint64>();
+    m_kept = 0;
+    m_firstRow = m_nextRow;
 }
 
 void ValueHistory::Add(qint64 ms, const std::vector<double> &values) {
-    const quint64 row = m_nextRow++;
+    const quint64 row = m_nextRow;
     bool dropped = false;
     bool any = false;
     for (std::size_t c = 0; c < m_points.size() && c < values.size(); ++c) {
         if (std::isnan(values[c]))
             continue;
         any = true;
-        std::deque<Point> &points = m_points[c];
-        points.push_back({row, values[c]});
-        if (qsizetype(points.size()) > m_limit) {
-            points.pop_front();
+        if (m_points[c].push_back({row, values[c]}))
             dropped = true;
-        }
+        else
+            ++m_kept;
     }
-    if (!any) {
-        --m_nextRow;
+    if (!any)
         return;
-    }
+    ++m_nextRow;
     if (m_times.empty())
         m_firstRow = row;
     m_times.push_back(ms);
@@ -47,16 +46,45 @@ void ValueHistory::Add(qint64 ms, const std::vector<double> &values) {
         DropUnusedRows();
 }
 
-// Rows before every channel's oldest point hold nothing any more.
+// Rows before every channel's oldest point hold nothing any more. Rows
+// after it may hold nothing either: a channel fed once keeps its row while
+// another drops its points past it; they go once they are as many as the
+// points, so the rows stay within twice the points.
 void ValueHistory::DropUnusedRows() {
     quint64 oldest = m_nextRow;
-    for (const std::deque<Point> &points : m_points)
+    for (const BoundedRing<Point> &points : m_points)
         if (!points.empty())
             oldest = std::min(oldest, points.front().row);
     while (m_firstRow < oldest && !m_times.empty()) {
         m_times.pop_front();
         ++m_firstRow;
     }
+    if (m_times.size() > 2 * m_kept)
+        DropEmptyRows();
+}
+
+// Numbers the rows that hold a point anew, in order, dropping the others.
+void ValueHistory::DropEmptyRows() {
+    BoundedRing<qint64> times;
+    std::vector<std::size_t> next(m_points.size(), 0);
+    quint64 kept = m_firstRow;
+    for (std::size_t i = 0; i < m_times.size(); ++i) {
+        const quint64 id = m_firstRow + i;
+        bool any = false;
+        for (std::size_t c = 0; c < m_points.size(); ++c) {
+            BoundedRing<Point> &points = m_points[c];
+            if (next[c] < points.size() && points[next[c]].row == id) {
+                points[next[c]++].row = kept;
+                any = true;
+            }
+        }
+        if (any) {
+            times.push_back(m_times[i]);
+            ++kept;
+        }
+    }
+    m_times = std::move(times);
+    m_nextRow = kept;
 }
 
 namespace {

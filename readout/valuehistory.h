@@ -1,8 +1,9 @@
 #pragma once
 
+#include "boundedring.h"
+
 #include <QByteArray>
 #include <QStringList>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -40,9 +41,11 @@ private:
         double value;
     };
     void DropUnusedRows();
+    void DropEmptyRows();
 
-    std::vector<std::deque<Point>> m_points;
-    std::deque<qint64> m_times; // of rows m_firstRow onwards
+    std::vector<BoundedRing<Point>> m_points;
+    BoundedRing<qint64> m_times; // of rows m_firstRow onwards
+    std::size_t m_kept = 0;      // points of all channels
     quint64 m_firstRow = 0;
     quint64 m_nextRow = 0;
     qsizetype m_limit = DefaultLimit;
@@ -64,7 +67,7 @@ template <typename Visit> void ValueHistory::ForEachRow(Visit visit) const {
         const quint64 id = m_firstRow + i;
         bool any = false;
         for (std::size_t c = 0; c < m_points.size(); ++c) {
-            const std::deque<Point> &points = m_points[c];
+            const BoundedRing<Point> &points = m_points[c];
             if (next[c] < points.size() && points[next[c]].row == id) {
                 row.values[c] = points[next[c]++].value;
                 any = true;

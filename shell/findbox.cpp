@@ -1,5 +1,6 @@
 #include "findbox.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@ namespace Tarvelink {
 FindBox::FindBox(QWidget *parent) : QDialog(parent, Qt::Tool) {
     setWindowTitle(QStringLiteral("Find"));
     txtFind = new QLineEdit(this);
+    chkBytes = new QCheckBox(QStringLiteral("&Hex bytes (01 03), whatever the lines show"), this);
     cmdFindNext = new QPushButton(QStringLiteral("Find Next"), this);
     cmdFindPrevious = new QPushButton(QStringLiteral("Find Previous"), this);
     lblStatus = new QLabel(this);
@@ -20,9 +22,10 @@ FindBox::FindBox(QWidget *parent) : QDialog(parent, Qt::Tool) {
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Find what:"), this), 0, 0);
     grid->addWidget(txtFind, 0, 1, 1, 2);
-    grid->addWidget(lblStatus, 1, 0, 1, 1);
-    grid->addWidget(cmdFindPrevious, 1, 1);
-    grid->addWidget(cmdFindNext, 1, 2);
+    grid->addWidget(chkBytes, 1, 1, 1, 2);
+    grid->addWidget(lblStatus, 2, 0, 1, 1);
+    grid->addWidget(cmdFindPrevious, 2, 1);
+    grid->addWidget(cmdFindNext, 2, 2);
     grid->setColumnStretch(0, 1);
     txtFind->setMinimumWidth(220);
 
@@ -32,6 +35,10 @@ FindBox::FindBox(QWidget *parent) : QDialog(parent, Qt::Tool) {
 
 QString FindBox::Needle() const {
     return txtFind->text();
+}
+
+bool FindBox::ByBytes() const {
+    return chkBytes->isChecked();
 }
 
 void FindBox::ShowStatus(const QString &text) {

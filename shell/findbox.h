@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace Tarvelink {
 
-// The log's Find window: the text to look for and the two directions. It
+// The log's Find window: the text to look for, or with Hex Bytes ticked a
+// byte pattern matched on the lines' payloads, and the two directions. It
 // stays open beside the main window, one at a time; the search belongs to
 // the log's menu, which also tells here how far it got.
 class FindBox : public QDialog {
@@ -17,9 +19,11 @@ public:
     explicit FindBox(QWidget *parent = nullptr);
 
     QString Needle() const;
+    bool ByBytes() const;
     void ShowStatus(const QString &text);
 
     QLineEdit *txtFind = nullptr;
+    QCheckBox *chkBytes = nullptr;
     QPushButton *cmdFindNext = nullptr;
     QPushButton *cmdFindPrevious = nullptr;
     QLabel *lblStatus = nullptr;

@@ -1,12 +1,15 @@
 #include "logmenu.h"
 
 #include "findbox.h"
+#include "log/lineformat.h"
 #include "log/logsearch.h"
 #include "logview.h"
 #include "terminal/terminal.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,14 +68,36 @@ void LogMenu::CreateActions() {
         this, QStringLiteral("Copy"),
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     mnuCopyAll = Command(this, QStringLiteral("Copy All"), {});
+    mnuCopyPayload = Command(this, QStringLiteral("Copy Payload"),
+                             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)});
     mnuSelectAll =
         Command(this, QStringLiteral("Select All"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
     mnuFind =
         Command(this, QStringLiteral("Find..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+    mnuFindBytes = Command(this, QStringLiteral("Find Bytes..."), {});
+    mnuShowAs = new QMenu(QStringLiteral("Show Whole Log As"), mnuLog);
+    mnuShowAscii =
+        Command(this, QStringLiteral("Ascii"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A)});
+    mnuShowDec =
+        Command(this, QStringLiteral("Dec"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)});
+    mnuShowHex =
+        Command(this, QStringLiteral("Hex"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H)});
+    mnuShowHexAscii = Command(this, QStringLiteral("Hex + Ascii"), {});
+    mnuShowAs->addActions({mnuShowAscii, mnuShowDec, mnuShowHex, mnuShowHexAscii});
     mnuFollow = Command(this, QStringLiteral("Follow New Data"), {});
     mnuFollow->setCheckable(true);
     mnuTimestamps = Command(this, QStringLiteral("Timestamps"), {});
     mnuTimestamps->setCheckable(true);
+    mnuTimeFormat = new QMenu(QStringLiteral("Time Format"), mnuLog);
+    mnuTimeOfDay = Command(this, QStringLiteral("Time (hh:mm:ss.zzz)"), {});
+    mnuDateTime = Command(this, QStringLiteral("Date and Time"), {});
+    mnuDelta = Command(this, QStringLiteral("Since Previous Line (+s.mmm)"), {});
+    auto *formats = new QActionGroup(this);
+    for (QAction *format : {mnuTimeOfDay, mnuDateTime, mnuDelta}) {
+        format->setCheckable(true);
+        formats->addAction(format);
+    }
+    mnuTimeFormat->addActions({mnuTimeOfDay, mnuDateTime, mnuDelta});
     mnuResizable = Command(this, QStringLiteral("Resizable Window"), {});
     mnuResizable->setCheckable(true);
     mnuConnect = Command(this, QStringLiteral("Disconnect"),
@@ -83,25 +108,44 @@ void LogMenu::CreateActions() {
     mnuFindPrevious =
         Command(this, QStringLiteral("Find Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
 
-    mnuLog->addActions({mnuCopy, mnuCopyAll, mnuSelectAll});
+    mnuLog->addActions({mnuCopy, mnuCopyAll, mnuCopyPayload, mnuSelectAll});
     mnuLog->addSeparator();
-    mnuLog->addAction(mnuFind);
+    mnuLog->addActions({mnuFind, mnuFindBytes});
     mnuLog->addSeparator();
-    mnuLog->addActions({mnuFollow, mnuTimestamps, mnuResizable});
+    mnuLog->addMenu(mnuShowAs);
+    mnuLog->addActions({mnuFollow, mnuTimestamps});
+    mnuLog->addMenu(mnuTimeFormat);
+    mnuLog->addAction(mnuResizable);
     mnuLog->addSeparator();
     mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
-    m_window.addActions({mnuCopy, mnuCopyAll, mnuSelectAll, mnuFind, mnuFollow, mnuTimestamps,
-                         mnuConnect, mnuTools, mnuReadout, mnuFindNext, mnuFindPrevious});
+    m_window.addActions({mnuCopy, mnuCopyAll, mnuCopyPayload, mnuSelectAll, mnuFind, mnuFindBytes,
+                         mnuShowAscii, mnuShowDec, mnuShowHex, mnuShowHexAscii, mnuFollow,
+                         mnuTimestamps, mnuConnect, mnuTools, mnuReadout, mnuFindNext,
+                         mnuFindPrevious});
 
     connect(mnuCopy, &QAction::triggered, this, &LogMenu::mnuCopy_Click);
     connect(mnuCopyAll, &QAction::triggered, this, &LogMenu::mnuCopyAll_Click);
+    connect(mnuCopyPayload, &QAction::triggered, this, &LogMenu::mnuCopyPayload_Click);
     connect(mnuSelectAll, &QAction::triggered, this, &LogMenu::mnuSelectAll_Click);
     connect(mnuFind, &QAction::triggered, this, &LogMenu::mnuFind_Click);
+    connect(mnuFindBytes, &QAction::triggered, this, &LogMenu::mnuFindBytes_Click);
     connect(mnuFindNext, &QAction::triggered, this, &LogMenu::mnuFindNext_Click);
     connect(mnuFindPrevious, &QAction::triggered, this, &LogMenu::mnuFindPrevious_Click);
+    const std::pair<QAction *, int> shownAs[] = {{mnuShowAscii, DataTypeAscii},
+                                                 {mnuShowDec, DataTypeDec},
+                                                 {mnuShowHex, DataTypeHex},
+                                                 {mnuShowHexAscii, DataTypeHexAscii}};
+    for (const auto &[action, dataType] : shownAs)
+        connect(action, &QAction::triggered, this,
+                [this, type = dataType] { mnuShowAs_Click(type); });
     connect(mnuFollow, &QAction::triggered, this, &LogMenu::mnuFollow_Click);
     connect(mnuTimestamps, &QAction::triggered, this, &LogMenu::mnuTimestamps_Click);
+    const std::pair<QAction *, TimeFormat> timeFormats[] = {{mnuTimeOfDay, TimeFormat::Time},
+                                                            {mnuDateTime, TimeFormat::DateTime},
+                                                            {mnuDelta, TimeFormat::Delta}};
+    for (const auto &[action, format] : timeFormats)
+        connect(action, &QAction::triggered, this, [this, f = format] { mnuTimeFormat_Click(f); });
     connect(mnuResizable, &QAction::triggered, this, &LogMenu::resizableToggled);
     connect(mnuConnect, &QAction::triggered, this, &LogMenu::connectionToggled);
     connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
@@ -113,6 +157,17 @@ void LogMenu::ApplySettings() {
     m_view.setFollow(m_terminal.Options().Follow);
     mnuTimestamps->setChecked(m_terminal.Options().Timestamps);
     mnuResizable->setChecked(m_terminal.Options().Resizable);
+    switch (m_terminal.Options().TimeFormat) {
+    case TimeFormat::Time:
+        mnuTimeOfDay->setChecked(true);
+        break;
+    case TimeFormat::DateTime:
+        mnuDateTime->setChecked(true);
+        break;
+    case TimeFormat::Delta:
+        mnuDelta->setChecked(true);
+        break;
+    }
 }
 
 void LogMenu::List1_ContextMenu(const QPoint &position) {
@@ -121,10 +176,8 @@ void LogMenu::List1_ContextMenu(const QPoint &position) {
 
 // Selected rows in log order; a selection made of several ranges copies
 // them one after the other.
-void LogMenu::mnuCopy_Click() {
+QString LogMenu::SelectedText(QString (LogModel::*source)(int, int) const) const {
     QList<QItemSelectionRange> ranges = m_view.selectionModel()->selection();
-    if (ranges.isEmpty())
-        return;
     std::sort(ranges.begin(), ranges.end(),
               [](const QItemSelectionRange &a, const QItemSelectionRange &b) {
                   return a.top() < b.top();
@@ -134,9 +187,19 @@ void LogMenu::mnuCopy_Click() {
     for (const QItemSelectionRange &range : ranges) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += log.text(range.top(), range.bottom());
+        text += (log.*source)(range.top(), range.bottom());
     }
-    QApplication::clipboard()->setText(text);
+    return text;
+}
+
+void LogMenu::mnuCopy_Click() {
+    if (m_view.selectionModel()->hasSelection())
+        QApplication::clipboard()->setText(SelectedText(&LogModel::text));
+}
+
+void LogMenu::mnuCopyPayload_Click() {
+    if (m_view.selectionModel()->hasSelection())
+        QApplication::clipboard()->setText(SelectedText(&LogModel::payloadText));
 }
 
 void LogMenu::mnuCopyAll_Click() {
@@ -150,6 +213,14 @@ void LogMenu::mnuSelectAll_Click() {
 }
 
 void LogMenu::mnuFind_Click() {
+    OpenFindBox(false);
+}
+
+void LogMenu::mnuFindBytes_Click() {
+    OpenFindBox(true);
+}
+
+void LogMenu::OpenFindBox(bool byBytes) {
     if (!m_findBox) {
         m_findBox = new FindBox(&m_window);
         m_findBox->addActions({mnuFindNext, mnuFindPrevious});
@@ -157,6 +228,7 @@ void LogMenu::mnuFind_Click() {
         connect(m_findBox, &QDialog::finished, m_search, &LogSearch::cancel);
         PlaceBesideWindow(*m_findBox, m_window);
     }
+    m_findBox->chkBytes->setChecked(byBytes);
     m_findBox->txtFind->setText(m_needle);
     m_findBox->txtFind->selectAll();
     m_findBox->show();
@@ -176,15 +248,28 @@ void LogMenu::mnuFindPrevious_Click() {
 // From the row the view's cursor is on; with nothing to look for yet, the
 // Find window asks for it.
 void LogMenu::Find(bool forward) {
-    if (m_findBox && m_findBox->isVisible())
+    if (m_findBox && m_findBox->isVisible()) {
         m_needle = m_findBox->Needle();
+        m_byBytes = m_findBox->ByBytes();
+    }
     if (m_needle.isEmpty()) {
-        mnuFind_Click();
+        OpenFindBox(m_byBytes);
         return;
     }
     const QModelIndex current = m_view.currentIndex();
+    const int from = current.isValid() ? current.row() : -1;
     ShowStatus(QString());
-    m_search->start(m_needle, current.isValid() ? current.row() : -1, forward);
+    if (!m_byBytes) {
+        m_search->start(m_needle, from, forward);
+        return;
+    }
+    QString bad;
+    const std::optional<QByteArray> pattern = ParseHexPattern(m_needle, &bad);
+    if (!pattern) {
+        ShowStatus(QStringLiteral("Not a hex byte: %1").arg(bad));
+        return;
+    }
+    m_search->startBytes(*pattern, from, forward);
 }
 
 void LogMenu::Search_Progress(int percent) {
@@ -216,6 +301,15 @@ void LogMenu::mnuFollow_Click(bool checked) {
 
 void LogMenu::mnuTimestamps_Click(bool checked) {
     m_terminal.SetTimestamps(checked);
+}
+
+void LogMenu::mnuTimeFormat_Click(TimeFormat format) {
+    m_terminal.SetTimeFormat(format);
+}
+
+// Hex + Ascii lines up the characters of lines as wide as LineBytes.
+void LogMenu::mnuShowAs_Click(int dataType) {
+    m_terminal.Log().showAllAs(dataType, m_terminal.Settings().LineBytes);
 }
 
 } // namespace Tarvelink

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/timestamp.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +14,7 @@ class QWidget;
 namespace Tarvelink {
 
 class FindBox;
+class LogModel;
 class LogSearch;
 class LogView;
 class Terminal;
@@ -33,11 +36,16 @@ public:
     void mnuCopy_Click();
     void mnuCopyAll_Click();
     void mnuSelectAll_Click();
+    void mnuCopyPayload_Click();
     void mnuFind_Click();
+    void mnuFindBytes_Click();
     void mnuFindNext_Click();
     void mnuFindPrevious_Click();
     void mnuFollow_Click(bool checked);
     void mnuTimestamps_Click(bool checked);
+    void mnuTimeFormat_Click(TimeFormat format);
+    // Every line held shown again as a DataType index or DataTypeHexAscii.
+    void mnuShowAs_Click(int dataType);
 
     // The connection entry's caption: Disconnect while the port is open
     // or its device awaited, else Connect.
@@ -49,8 +57,19 @@ public:
     QMenu *mnuLog = nullptr;
     QAction *mnuCopy = nullptr;
     QAction *mnuCopyAll = nullptr;
+    QAction *mnuCopyPayload = nullptr;
     QAction *mnuSelectAll = nullptr;
     QAction *mnuFind = nullptr;
+    QAction *mnuFindBytes = nullptr;
+    QMenu *mnuShowAs = nullptr;
+    QAction *mnuShowAscii = nullptr;
+    QAction *mnuShowDec = nullptr;
+    QAction *mnuShowHex = nullptr;
+    QAction *mnuShowHexAscii = nullptr;
+    QMenu *mnuTimeFormat = nullptr;
+    QAction *mnuTimeOfDay = nullptr;
+    QAction *mnuDateTime = nullptr;
+    QAction *mnuDelta = nullptr;
     QAction *mnuFollow = nullptr;
     QAction *mnuTimestamps = nullptr;
     // Resizable Window: the main window can be resized and maximised.
@@ -73,6 +92,9 @@ private:
     void List1_ContextMenu(const QPoint &position);
     void CreateActions();
     void Find(bool forward);
+    void OpenFindBox(bool byBytes);
+    // The selected rows in log order, each range as the text source gives it.
+    QString SelectedText(QString (LogModel::*source)(int, int) const) const;
     void Search_Progress(int percent);
     void Search_Finished(int row);
     void ShowStatus(const QString &text);
@@ -83,6 +105,7 @@ private:
     QPointer<FindBox> m_findBox;
     LogSearch *m_search = nullptr;
     QString m_needle;
+    bool m_byBytes = false;
 };
 
 } // namespace Tarvelink

@@ -61,6 +61,8 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     MSComm &comm = tools.terminal().Comm();
     connect(&tools, &Workbench::PortChanged, this, &ToolsWindow::ShowPortState);
     connect(&tools, &Workbench::CaptureChanged, this, &ToolsWindow::ShowCapture);
+    connect(&tools.terminal().Protocol(), &ProtocolTransfer::Changed, this,
+            &ToolsWindow::ShowTransfer);
     connect(&comm, &MSComm::ModemLinesChanged, this, &ToolsWindow::ShowModemLines);
     connect(&comm, &MSComm::BreakChanged, this,
             [this, &comm] { cmdBreak->setEnabled(!comm.breakActive() && fraLines->isEnabled()); });
@@ -73,6 +75,7 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     }
     ShowPortState();
     ShowCapture();
+    ShowTransfer();
     ShowMacros();
 }
 
@@ -92,6 +95,7 @@ void ToolsWindow::CreateControls() {
     layout->addWidget(CreateFraming());
     layout->addWidget(CreateLines());
     layout->addWidget(CreateCapture());
+    layout->addWidget(CreateTransfer());
     layout->addStretch();
     setFocusProxy(txtSend);
 }
@@ -267,7 +271,7 @@ QWidget *ToolsWindow::CreateSendLine() {
     txtSend = new QLineEdit(box);
     txtSend->setToolTip(QStringLiteral("Enter sends the line once; Up and Down walk the history"));
     txtSend->installEventFilter(this);
-    cmdSend = new QPushButton(QStringLiteral("Send"), box);
+    cmdSend = new QPushButton(QStringLiteral("&Send"), box);
     cmdSend->setAutoDefault(false);
     grid->addWidget(txtSend, 0, 0, 1, 4);
     grid->addWidget(cmdSend, 0, 4);
@@ -356,9 +360,9 @@ QWidget *ToolsWindow::CreateFraming() {
 QWidget *ToolsWindow::CreateLines() {
     fraLines = new QGroupBox(QStringLiteral("Control lines"), this);
     auto *row = new QHBoxLayout(fraLines);
-    chkDTR = new QCheckBox(QStringLiteral("DTR"), fraLines);
-    chkRTS = new QCheckBox(QStringLiteral("RTS"), fraLines);
-    cmdBreak = new QPushButton(QStringLiteral("Break"), fraLines);
+    chkDTR = new QCheckBox(QStringLiteral("&DTR"), fraLines);
+    chkRTS = new QCheckBox(QStringLiteral("&RTS"), fraLines);
+    cmdBreak = new QPushButton(QStringLiteral("&Break"), fraLines);
     cmdBreak->setAutoDefault(false);
     const MSComm &comm = m_tools.terminal().Comm();
     chkDTR->setChecked(comm.dtrEnable());
@@ -390,6 +394,51 @@ QWidget *ToolsWindow::CreateCapture() {
     row->addWidget(cmdCapture);
     row->addWidget(lblCapture, 1);
     connect(cmdCapture, &QPushButton::clicked, this, &ToolsWindow::cmdCapture_Click);
+    return box;
+}
+
+QWidget *ToolsWindow::CreateTransfer() {
+    auto *box = new QGroupBox(QStringLiteral("File transfer"), this);
+    auto *grid = new QGridLayout(box);
+    cmbProtocol = new QComboBox(box);
+    for (const TransferProtocol protocol :
+         {TransferProtocol::XMODEM, TransferProtocol::XMODEM1K, TransferProtocol::YMODEM})
+        cmbProtocol->addItem(ProtocolCaption(protocol));
+    cmbProtocol->setCurrentIndex(int(m_tools.terminal().Options().Protocol));
+    // The keys work anywhere in the window, as the macro keys do.
+    const auto button = [this, box](const QString &caption, const QKeySequence &key) {
+        auto *b = new QPushButton(caption, box);
+        b->setAutoDefault(false);
+        if (!key.isEmpty()) {
+            auto *press = new QAction(this);
+            press->setShortcut(key);
+            press->setShortcutContext(Qt::WindowShortcut);
+            connect(press, &QAction::triggered, b, &QPushButton::click);
+            addAction(press);
+            b->setToolTip(key.toString(QKeySequence::NativeText));
+        }
+        return b;
+    };
+    cmdSendProtocol = button(QStringLiteral("Send by &Protocol..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    cmdReceiveProtocol = button(QStringLiteral("Recei&ve by Protocol..."),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    cmdCancelTransfer = button(QStringLiteral("Ca&ncel"), QKeySequence());
+    lblTransfer = new QLabel(box);
+    lblTransfer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The progress text changes many times a second; it must not widen the
+    // window as it grows.
+    lblTransfer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(cmbProtocol, 0, 0);
+    grid->addWidget(cmdSendProtocol, 0, 1);
+    grid->addWidget(cmdReceiveProtocol, 0, 2);
+    grid->addWidget(lblTransfer, 1, 0, 1, 2);
+    grid->addWidget(cmdCancelTransfer, 1, 2);
+    connect(cmbProtocol, &QComboBox::currentIndexChanged, this, &ToolsWindow::cmbProtocol_Change);
+    connect(cmdSendProtocol, &QPushButton::clicked, this, &ToolsWindow::cmdSendProtocol_Click);
+    connect(cmdReceiveProtocol, &QPushButton::clicked, this,
+            &ToolsWindow::cmdReceiveProtocol_Click);
+    connect(cmdCancelTransfer, &QPushButton::clicked, this, &ToolsWindow::cmdCancelTransfer_Click);
     return box;
 }
 
@@ -497,7 +546,9 @@ void ToolsWindow::EditMacro(int index) {
 void ToolsWindow::ShowMacros() {
     for (int i = 0; i < MacroCount; ++i) {
         const Macro &macro = m_tools.Macros()[size_t(i)];
-        cmdMacro[size_t(i)]->setText(macro.name);
+        // A name is shown as typed, an "&" in it no mnemonic: the macros
+        // have their keys.
+        cmdMacro[size_t(i)]->setText(QString(macro.name).replace(u'&', QStringLiteral("&&")));
         cmdMacro[size_t(i)]->setToolTip(QStringLiteral("%1: %2").arg(
             MacroKey(i).toString(QKeySequence::NativeText),
             macro.text.isEmpty() ? QStringLiteral("(empty; right-click to edit)") : macro.text));
@@ -538,8 +589,9 @@ void ToolsWindow::cmdCapture_Click() {
 
 void ToolsWindow::ShowPortState() {
     lblPortState->setText(PortStateText(m_tools.Facts()));
-    cmdConnect->setText(m_tools.Connected() ? QStringLiteral("Disconnect")
-                                            : QStringLiteral("Connect"));
+    // Alt+O, as O is Ctrl+Shift+O's letter.
+    cmdConnect->setText(m_tools.Connected() ? QStringLiteral("Disc&onnect")
+                                            : QStringLiteral("C&onnect"));
     const MSComm &comm = m_tools.terminal().Comm();
     const QString missing = comm.controlLinesMissing();
     fraLines->setEnabled(missing.isEmpty());
@@ -560,9 +612,38 @@ void ToolsWindow::ShowModemLines() {
 
 void ToolsWindow::ShowCapture() {
     const bool capturing = m_tools.Capturing();
-    cmdCapture->setText(capturing ? QStringLiteral("Stop Capture")
-                                  : QStringLiteral("Start Capture..."));
+    // One key, Alt+C, starts and stops.
+    cmdCapture->setText(capturing ? QStringLiteral("Stop &Capture")
+                                  : QStringLiteral("Start &Capture..."));
     lblCapture->setText(capturing ? m_tools.CapturePath() : QStringLiteral("Not capturing"));
+}
+
+void ToolsWindow::cmbProtocol_Change() {
+    m_tools.terminal().SetProtocol(TransferProtocol(cmbProtocol->currentIndex()));
+}
+
+void ToolsWindow::cmdSendProtocol_Click() {
+    Terminal &terminal = m_tools.terminal();
+    terminal.Protocol().SendByProtocol(terminal.Options().Protocol);
+}
+
+void ToolsWindow::cmdReceiveProtocol_Click() {
+    Terminal &terminal = m_tools.terminal();
+    terminal.Protocol().ReceiveByProtocol(terminal.Options().Protocol);
+}
+
+void ToolsWindow::cmdCancelTransfer_Click() {
+    m_tools.terminal().Protocol().Cancel();
+}
+
+void ToolsWindow::ShowTransfer() {
+    const ProtocolTransfer &transfer = m_tools.terminal().Protocol();
+    const bool running = transfer.Running();
+    lblTransfer->setText(running ? transfer.ProgressText() : QStringLiteral("No transfer"));
+    cmdCancelTransfer->setEnabled(running);
+    cmdSendProtocol->setEnabled(!running);
+    cmdReceiveProtocol->setEnabled(!running);
+    cmbProtocol->setEnabled(!running);
 }
 
 void ToolsWindow::showEvent(QShowEvent *event) {

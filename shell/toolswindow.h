@@ -23,8 +23,8 @@ class Workbench;
 
 // The Tools window: the device and its line settings with Connect, a send
 // line with its history, eight macro buttons, how received bytes fall into
-// lines, the control lines, the port's state in words and the capture.
-// Non-modal; the main window keeps one at a time.
+// lines, the control lines, the port's state in words, the capture and file
+// transfer by protocol. Non-modal; the main window keeps one at a time.
 class ToolsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +61,11 @@ public:
     QLabel *lblPortState = nullptr;
     QPushButton *cmdCapture = nullptr;
     QLabel *lblCapture = nullptr;
+    QComboBox *cmbProtocol = nullptr; // in the order of TransferProtocol
+    QPushButton *cmdSendProtocol = nullptr;
+    QPushButton *cmdReceiveProtocol = nullptr;
+    QPushButton *cmdCancelTransfer = nullptr;
+    QLabel *lblTransfer = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +81,7 @@ private:
     QWidget *CreateLines();
     QWidget *CreateFraming();
     QWidget *CreateCapture();
+    QWidget *CreateTransfer();
 
     void cmbDevice_Enter();
     void cmbDevice_Activated(int index);
@@ -95,6 +101,11 @@ private:
     void chkRTS_Click();
     void cmdBreak_Click();
     void cmdCapture_Click();
+    void cmbProtocol_Change();
+    void cmdSendProtocol_Click();
+    void cmdReceiveProtocol_Click();
+    void cmdCancelTransfer_Click();
+    void ShowTransfer();
     void ShowPortState();
     // The device box's list afresh, the typed text kept.
     void ShowDevices();

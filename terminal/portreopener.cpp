@@ -1,6 +1,7 @@
 #include "portreopener.h"
 
 #include "platform/core/errors.h"
+#include "platform/core/logging.h"
 #include "platform/core/portmap.h"
 #include "terminal.h"
 
@@ -27,10 +28,12 @@ bool PortReopener::Await(const QString &device) {
         if (form.kind != DeviceSpec::Kind::Path)
             return false;
         m_deviceText = device;
+        m_port = m_terminal.Comm().commPort();
         m_watcher.watch(form.path);
     } catch (const Error &) {
         return false;
     }
+    qCDebug(lcReopen) << "waiting for" << device;
     emit WaitingChanged();
     return true;
 }
@@ -41,16 +44,26 @@ void PortReopener::MSComm1_PortStateChanged() {
         stopWaiting();
 }
 
+// A busy folder such as /dev changes often; the settings file, which may be
+// large, is looked at again only when the port's number has changed.
 void PortReopener::Watcher_Changed() {
     MSComm &comm = m_terminal.Comm();
     try {
-        // The port may have been set to another device meanwhile.
-        if (comm.portDevice(comm.commPort()) != m_deviceText) {
+        // The port may have been set to another device meanwhile; the
+        // settings file is looked at only when the port's number changed.
+        const int port = comm.commPort();
+        const auto chosen = comm.chosenDevices().constFind(port);
+        const bool elsewhere = chosen != comm.chosenDevices().cend()
+                                   ? *chosen != m_deviceText
+                                   : port != m_port && comm.portDevice(port) != m_deviceText;
+        if (elsewhere) {
             stopWaiting();
             return;
         }
+        m_port = port;
         if (!QFileInfo::exists(m_watcher.path()))
             return;
+        qCDebug(lcReopen) << "opening" << m_deviceText << "again";
         // The opening ends the wait and forgets what was awaited.
         const QString device = m_deviceText;
         comm.setPortOpen(true);
@@ -62,6 +75,7 @@ void PortReopener::Watcher_Changed() {
 }
 
 void PortReopener::stopWaiting() {
+    qCDebug(lcReopen) << "no longer waiting for" << m_deviceText;
     m_watcher.stop();
     m_deviceText.clear();
     emit WaitingChanged();

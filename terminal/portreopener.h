@@ -36,6 +36,8 @@ private:
     Terminal &m_terminal;
     DeviceWatcher m_watcher;
     QString m_deviceText;
+    // The port number the device text belongs to.
+    int m_port = 0;
 };
 
 } // namespace Tarvelink

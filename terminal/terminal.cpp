@@ -4,6 +4,7 @@
 #include "log/lineformat.h"
 #include "platform/core/ansi.h"
 #include "platform/core/errors.h"
+#include "platform/core/filereplace.h"
 #include "platform/core/logging.h"
 #include "platform/core/numeric.h"
 #include "platform/core/portmap.h"
@@ -29,6 +30,7 @@ constexpr int SendBufferSize = 1025;
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
     : QObject(parent), m_shell(shell), m_dialogs(dialogs), m_settingsPath(std::move(settingsPath)),
       m_comm(m_settingsPath) {
+    m_protocol.FileSending = [this] { return m_transfer.Active(); };
     connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
     connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
@@ -77,6 +79,7 @@ void Terminal::Form_Unload() {
         m_options.DataType = m_shell.DataType();
     m_notices.Close();
     m_transfer.Stop();
+    m_protocol.Cancel();
     // Nothing may tick into a closed port once the window is gone.
     m_timer.setEnabled(false);
     try {
@@ -121,7 +124,8 @@ void Terminal::WriteSettingsFile() {
 // ---- receive path and log
 
 void Terminal::MSComm1_OnComm() {
-    if (m_unloaded || !m_receiving || m_comm.inBufferCount() == 0)
+    // A protocol transfer takes the bytes itself.
+    if (m_unloaded || !m_receiving || m_protocol.HoldsPort() || m_comm.inBufferCount() == 0)
         return;
     const QByteArray block = m_comm.input();
     const ArrivalTime arrival = m_lines.Now();
@@ -204,7 +208,8 @@ void Terminal::mnuSend_Click() {
 void Terminal::Timer1_Timer() {
     // A tick whose box from an earlier tick is still open would only raise
     // the same box again.
-    if (m_unloaded || m_notices.TickNoticeOpen())
+    // Periodic sending waits while a protocol transfer holds the port.
+    if (m_unloaded || m_notices.TickNoticeOpen() || m_protocol.HoldsPort())
         return;
     QPointer<Terminal> self(this);
     m_notices.SetTicking(true);
@@ -272,6 +277,12 @@ void Terminal::SendOnce() {
 // In Ascii a send is one log line, whatever its length.
 void Terminal::LogSentText(const QByteArray &bytes) {
     m_lines.AppendSentText(bytes, LocalMs(m_lines.Now()), m_options.LogLimitMB);
+    ApplyAutoClear();
+    m_shell.RefreshStatusBar();
+}
+
+void Terminal::AddNoteToLog(const QString &line) {
+    m_lines.AppendNote(EncodeAnsi(line), LocalMs(m_lines.Now()), m_options.LogLimitMB);
     ApplyAutoClear();
     m_shell.RefreshStatusBar();
 }
@@ -370,7 +381,7 @@ bool Terminal::RefuseDuringTransfer() {
 }
 
 void Terminal::mnuSendFile_Click() {
-    if (RefuseDuringTransfer())
+    if (RefuseDuringTransfer() || m_protocol.RefuseWhileRunning())
         return;
     QPointer<Terminal> self(this);
     const QString path = m_dialogs.GetOpenFileName(m_shell.Window());
@@ -380,7 +391,7 @@ void Terminal::mnuSendFile_Click() {
 }
 
 void Terminal::SendFile(const QString &path) {
-    if (m_transfer.Active() || m_unloaded)
+    if (m_transfer.Active() || m_unloaded || m_protocol.Running())
         return;
     const TransferEnd end = m_transfer.Send(path);
     if (end.destroyed || m_unloaded)
@@ -403,12 +414,12 @@ void Terminal::mnuSaveRecord_Click() {
     WriteRecordFile(path);
 }
 
-// A FIFO, device, folder or socket is named in one box.
+// Only a regular file takes a record; a FIFO, device, folder or socket is
+// named in one box, and so is a failure to write it.
 void Terminal::WriteRecordFile(const QString &path) {
-    const QString notRegular = WriteRecord(m_log, path);
-    if (!notRegular.isEmpty())
-        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, notRegular), QString(),
-                             MsgIcon::Error);
+    const QString failure = WriteRecord(m_log, path);
+    if (!failure.isEmpty())
+        m_dialogs.MessageBox(m_shell.Window(), failure, QString(), MsgIcon::Error);
 }
 
 } // namespace Tarvelink

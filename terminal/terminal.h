@@ -7,6 +7,7 @@
 #include "platform/core/sendtimer.h"
 #include "platform/gui/dialogs.h"
 #include "platform/serial/mscomm.h"
+#include "protocoltransfer.h"
 #include "sendline.h"
 #include "settingvalues.h"
 #include "shellview.h"
@@ -86,6 +87,8 @@ public:
     LogModel &Log() { return m_log; }
     MSComm &Comm() { return m_comm; }
     SendTimer &Timer1() { return m_timer; }
+    // Send and Receive by Protocol.
+    ProtocolTransfer &Protocol() { return m_protocol; }
     const QString &settingsPath() const { return m_settingsPath; }
 
     // The six settings, in memory for the whole run: read by Form_Load,
@@ -102,6 +105,7 @@ public:
     const TerminalOptions &Options() const { return m_options; }
     void SetOptions(const TerminalOptions &options);
     void SetTimestamps(bool on);
+    void SetTimeFormat(TimeFormat format);
     void SetFollow(bool on) { m_options.Follow = on; }
     void SetResizable(bool on) { m_options.Resizable = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
@@ -114,6 +118,7 @@ public:
     void SetLineSettings(const QString &text);
     void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
     void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
+    void SetProtocol(TransferProtocol protocol) { m_options.Protocol = protocol; }
     // A gap of its own in milliseconds, or the Modbus silence (automatic).
     void SetGap(int ms, bool automatic);
 
@@ -146,6 +151,8 @@ private:
     // nothing, so the status bar was not refreshed.
     bool LogBytes(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
     void LogSentText(const QByteArray &bytes);
+    // One line of the log as it is, such as a transfer's "--- " lines.
+    void AddNoteToLog(const QString &line);
     void ApplyAutoClear();
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
@@ -162,6 +169,8 @@ private:
     LineBuilder m_lines{m_log, m_shell};
     NoticeGate m_notices{m_dialogs, m_shell};
     FileTransfer m_transfer{m_comm, m_shell};
+    ProtocolTransfer m_protocol{m_comm, m_shell, m_dialogs,
+                                [this](const QString &line) { AddNoteToLog(line); }};
     TokenReader m_tokens;
     std::vector<SettingsSource> m_settingsSources;
     bool m_sending = false;

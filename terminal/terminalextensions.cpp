@@ -15,6 +15,7 @@ namespace Tarvelink {
 void Terminal::SetOptions(const TerminalOptions &options) {
     m_options = options;
     m_log.setTimestamps(options.Timestamps);
+    m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
 }
 
@@ -39,6 +40,11 @@ void Terminal::SetTimestamps(bool on) {
     m_log.setTimestamps(on);
 }
 
+void Terminal::SetTimeFormat(TimeFormat format) {
+    m_options.TimeFormat = format;
+    m_log.setTimeFormat(format);
+}
+
 void Terminal::LogPortEvent(const QString &device, const QString &what) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -51,7 +57,7 @@ void Terminal::LogPortEvent(const QString &device, const QString &what) {
 }
 
 void Terminal::SendNow(const QByteArray &bytes) {
-    if (m_unloaded || bytes.isEmpty())
+    if (m_unloaded || bytes.isEmpty() || m_protocol.RefuseWhileRunning())
         return;
     try {
         m_comm.output(bytes);

@@ -32,6 +32,11 @@ constexpr NameTable<LineEnding, 4> LineEndNames{{
     {LineEnding::CRLF, "CRLF"},
 }};
 
+constexpr NameTable<TimeFormat, 3> TimeFormatNames{{
+    {TimeFormat::Time, "Time"},
+    {TimeFormat::DateTime, "DateTime"},
+    {TimeFormat::Delta, "Delta"},
+}};
 constexpr NameTable<FlowControl, 3> FlowNames{{
     {FlowControl::None, "None"},
     {FlowControl::RtsCts, "RtsCts"},
@@ -93,6 +98,7 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     TerminalOptions s;
     s.Follow = ReadBool(r, QStringLiteral("Follow"), defaults.Follow);
     s.Timestamps = ReadBool(r, QStringLiteral("Timestamps"), defaults.Timestamps);
+    s.TimeFormat = ReadName(r, QStringLiteral("TimeFormat"), TimeFormatNames, defaults.TimeFormat);
     s.LineBreak = ReadName(r, QStringLiteral("LineBreak"), LineBreakNames, defaults.LineBreak);
     s.GapAuto = r.text(QStringLiteral("GapMs"), ValueBufferSize)
                     .compare(QLatin1StringView(AutoGap), Qt::CaseInsensitive) == 0;
@@ -114,6 +120,8 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
         if (!device.isEmpty() && !s.Recent.contains(device))
             s.Recent.append(device);
     }
+    s.Protocol = ProtocolFromKey(r.text(QStringLiteral("Protocol"), ValueBufferSize))
+                     .value_or(defaults.Protocol);
     return s;
 }
 
@@ -128,24 +136,27 @@ qint64 LineGapNs(const TerminalOptions &options, const QString &lineSettings) {
 }
 
 ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
-    ProfileSection section{Section,
-                           {
-                               {QStringLiteral("Follow"), Flag(s.Follow)},
-                               {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
-                               {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
-                               {QStringLiteral("GapMs"), s.GapAuto ? QString::fromLatin1(AutoGap)
-                                                                   : QString::number(s.GapMs)},
-                               {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
-                               {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
-                               {QStringLiteral("Checksum"), checksumName(s.Checksum)},
-                               {QStringLiteral("Reopen"), Flag(s.Reopen)},
-                               {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
-                               {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
-                               {QStringLiteral("Flow"), NameOf(s.Flow, FlowNames)},
-                               {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
-                               {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
-                               {QStringLiteral("Resizable"), Flag(s.Resizable)},
-                           }};
+    ProfileSection section{
+        Section,
+        {
+            {QStringLiteral("Follow"), Flag(s.Follow)},
+            {QStringLiteral("Timestamps"), Flag(s.Timestamps)},
+            {QStringLiteral("TimeFormat"), NameOf(s.TimeFormat, TimeFormatNames)},
+            {QStringLiteral("LineBreak"), NameOf(s.LineBreak, LineBreakNames)},
+            {QStringLiteral("GapMs"),
+             s.GapAuto ? QString::fromLatin1(AutoGap) : QString::number(s.GapMs)},
+            {QStringLiteral("SendMode"), NameOf(s.SendMode, SendModeNames)},
+            {QStringLiteral("LineEnd"), NameOf(s.LineEnd, LineEndNames)},
+            {QStringLiteral("Checksum"), checksumName(s.Checksum)},
+            {QStringLiteral("Reopen"), Flag(s.Reopen)},
+            {QStringLiteral("LogLimitMB"), QString::number(s.LogLimitMB)},
+            {QStringLiteral("InBufferLimit"), QString::number(s.InBufferLimit)},
+            {QStringLiteral("Flow"), NameOf(s.Flow, FlowNames)},
+            {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
+            {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
+            {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
+            {QStringLiteral("Resizable"), Flag(s.Resizable)},
+        }};
     for (int i = 0; i < s.Recent.size() && i < RecentCount; ++i)
         section.keys.emplace_back(RecentKey(i), s.Recent[i]);
     return section;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "log/linerule.h"
+#include "log/timestamp.h"
 #include "platform/core/checksum.h"
 #include "platform/serial/mscomm.h"
 #include "settingsfile.h"
+#include "transfer/transferprotocol.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ enum class LineEnding { None, CR, LF, CRLF };
 struct TerminalOptions {
     bool Follow = false;
     bool Timestamps = false;
+    Tarvelink::TimeFormat TimeFormat = Tarvelink::TimeFormat::Time;
     LineBreakRule LineBreak = LineBreakRule::Block;
     int GapMs = 20;
     // GapMs=Auto: the silence that ends a Modbus RTU frame at the port's
@@ -39,6 +42,8 @@ struct TerminalOptions {
     bool Resizable = false;
     // The devices last typed into the Tools window, newest first.
     QStringList Recent;
+    // What Send and Receive by Protocol use.
+    TransferProtocol Protocol = TransferProtocol::YMODEM;
 };
 
 constexpr int RecentCount = 8;

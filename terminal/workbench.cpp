@@ -3,10 +3,13 @@
 #include "log/timestamp.h"
 #include "platform/core/ansi.h"
 #include "platform/core/errors.h"
+#include "platform/core/logging.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
 #include "sidewindowplace.h"
 #include "terminal.h"
+
+#include <QDateTime>
 
 namespace Tarvelink {
 
@@ -15,13 +18,14 @@ namespace {
 const QString WindowSectionName = QStringLiteral("ToolsWindow");
 constexpr QByteArrayView PortEventPrefix("--- ");
 
-} // namespace
-
-QByteArray CaptureTimeStamp(QTime time) {
-    QByteArray stamp(TimestampSize, Qt::Uninitialized);
-    WriteTimestamp(stamp.data(), quint32(time.msecsSinceStartOfDay()));
-    return stamp;
+// What begins each line of a capture's log file, before the line as the log
+// holds it and CR LF: the local date and time and a blank.
+QByteArray CaptureStamp(qint64 localMs) {
+    char text[MaxStampSize];
+    return QByteArray(text, WriteStamp(text, TimeFormat::DateTime, localMs, localMs));
 }
+
+} // namespace
 
 Workbench::Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObject *parent)
     : QObject(parent), m_terminal(terminal), m_dialogs(dialogs), m_owner(owner),
@@ -161,7 +165,9 @@ void Workbench::Reopener_Reopened(const QString &device) {
 void Workbench::Terminal_PortEventLogged(const QString &datedLine) {
     if (!m_writer.active())
         return;
-    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray stamp =
+        CaptureStamp(now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000);
     m_writer.append(CaptureWriter::Stream::Log, stamp + EncodeAnsi(datedLine) + "\r\n");
 }
 
@@ -203,6 +209,7 @@ void Workbench::StartCapture(const QString &path) {
     try {
         m_writer.start(path, path + QStringLiteral(".log"));
     } catch (const Error &error) {
+        qCDebug(lcCapture) << "cannot start into" << path << error.description();
         m_dialogs.MessageBox(
             m_owner,
             QStringLiteral("The capture to %1 cannot start: %2").arg(path, error.description()),
@@ -210,14 +217,17 @@ void Workbench::StartCapture(const QString &path) {
         return;
     }
     m_capturePath = path;
+    qCDebug(lcCapture) << "started into" << path;
     emit CaptureChanged();
 }
 
+// The path stays known until the next start: a failure told after the stop
+// still names it.
 void Workbench::StopCapture() {
     if (!m_writer.active())
         return;
     m_writer.stop();
-    m_capturePath.clear();
+    qCDebug(lcCapture) << "stopped into" << m_capturePath;
     emit CaptureChanged();
 }
 
@@ -228,17 +238,14 @@ void Workbench::Terminal_BlockReceived(const QByteArray &block) {
 void Workbench::Log_RowsInserted(int first, int last) {
     if (!m_writer.active())
         return;
-    // The lines of one insertion came from one block, at one time. A port
-    // event's line comes with its date through Terminal_PortEventLogged.
+    // The lines of one insertion came from one block, at one time; a
+    // capture runs for days, so its stamps carry the date. A port event's
+    // line comes through Terminal_PortEventLogged.
     const LogModel &log = m_terminal.Log();
     if (first == last && log.line(first).startsWith(PortEventPrefix))
         return;
-    const QByteArray stamp = CaptureTimeStamp(QTime::currentTime());
-    qsizetype size = 0;
-    for (int row = first; row <= last; ++row)
-        size += stamp.size() + log.line(row).size() + 2;
+    const QByteArray stamp = CaptureStamp(log.time(first));
     QByteArray lines;
-    lines.reserve(size);
     for (int row = first; row <= last; ++row) {
         lines.append(stamp);
         lines.append(log.line(row));
@@ -251,6 +258,7 @@ void Workbench::Log_RowsInserted(int first, int last) {
 void Workbench::Writer_Failed(const QString &description) {
     const QString path = m_capturePath;
     StopCapture();
+    qCDebug(lcCapture) << "ended into" << path << description;
     m_dialogs.MessageBox(m_owner,
                          QStringLiteral("The capture to %1 stopped: %2").arg(path, description),
                          QStringLiteral("Capture"), MsgIcon::Error);

@@ -9,17 +9,12 @@
 
 #include <QObject>
 #include <QRect>
-#include <QTime>
 
 class QWidget;
 
 namespace Tarvelink {
 
 class Terminal;
-
-// What begins each line of a capture's log file, before the line as the log
-// holds it and CR LF: the local time and a blank.
-QByteArray CaptureTimeStamp(QTime time);
 
 // What the Tools window works on, alive for the whole run whether the window
 // is open or not: the send line's history, the macros, the capture and the
@@ -52,7 +47,7 @@ public:
     void StartCapture(const QString &path);
     void StopCapture();
     bool Capturing() const { return m_writer.active(); }
-    QString CapturePath() const { return m_capturePath; }
+    QString CapturePath() const { return Capturing() ? m_capturePath : QString(); }
 
     PortReopener &Reopener() { return m_reopener; }
     PortFacts Facts() const;

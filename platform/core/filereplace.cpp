@@ -18,6 +18,8 @@ namespace {
 constexpr int MaxLinks = 40;
 constexpr mode_t NewFileMode = 0644;
 const QString StagingInfix = QStringLiteral(".saving-");
+// What a FileSink gathers before it writes.
+constexpr qsizetype PendingLimit = 64 * 1024;
 
 FileWrite Failed(int error) {
     return {FileWrite::Outcome::Failed, QString::fromLocal8Bit(std::strerror(error))};
@@ -66,7 +68,7 @@ std::optional<QByteArray> ReadWhole(const QByteArray &path, int &error) {
     return content;
 }
 
-bool WriteWhole(int fd, const QByteArray &bytes) {
+bool WriteWhole(int fd, QByteArrayView bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -142,6 +144,35 @@ bool LinkStaging(const QByteArray &target, Staging &staging, int &error) {
     return false;
 }
 
+// Writes the new content into a staging file beside target, gives it the
+// old file's owner, group and mode (or those of a new file), and links it
+// in place with one rename.
+FileWrite Install(const QByteArray &target, const struct stat *old, const ContentWriter &write) {
+    RemoveStale(QFile::decodeName(target));
+    Staging staging;
+    int error = 0;
+    if (!CreateStaging(target, staging, error))
+        return Failed(error);
+    FileSink sink(staging.fd);
+    if (!write(sink) || !sink.flush() || ::fsync(staging.fd) != 0)
+        return Failed(errno);
+    if (old) {
+        // The owner first: a change of owner clears the set-id bits.
+        if (::fchown(staging.fd, old->st_uid, old->st_gid) != 0)
+            ::fchown(staging.fd, uid_t(-1), old->st_gid);
+        if (::fchmod(staging.fd, old->st_mode & 07777) != 0)
+            return Failed(errno);
+    } else if (::fchmod(staging.fd, NewFileMode) != 0) {
+        return Failed(errno);
+    }
+    if (!LinkStaging(target, staging, error))
+        return Failed(error);
+    if (::rename(staging.name.constData(), target.constData()) != 0)
+        return Failed(errno);
+    staging.name.clear();
+    return {};
+}
+
 } // namespace
 
 QString FollowLinks(const QString &path) {
@@ -177,29 +208,37 @@ FileWrite ReplaceFile(const QString &path, qint64 maxSize, const ContentEdit &ed
     const std::optional<QByteArray> replacement = edit(content);
     if (!replacement)
         return {};
+    return Install(target, content ? &old : nullptr,
+                   [&replacement](FileSink &sink) { return sink.put(*replacement); });
+}
 
-    RemoveStale(QFile::decodeName(target));
-    Staging staging;
-    int error = 0;
-    if (!CreateStaging(target, staging, error))
-        return Failed(error);
-    if (!WriteWhole(staging.fd, *replacement) || ::fsync(staging.fd) != 0)
-        return Failed(errno);
-    if (content) {
-        // The owner first: a change of owner clears the set-id bits.
-        if (::fchown(staging.fd, old.st_uid, old.st_gid) != 0)
-            ::fchown(staging.fd, uid_t(-1), old.st_gid);
-        if (::fchmod(staging.fd, old.st_mode & 07777) != 0)
-            return Failed(errno);
-    } else if (::fchmod(staging.fd, NewFileMode) != 0) {
-        return Failed(errno);
+// Small pieces are gathered; a large one goes out as it is, uncopied.
+bool FileSink::put(QByteArrayView bytes) {
+    if (m_pending.size() + bytes.size() < PendingLimit) {
+        m_pending.append(bytes);
+        return true;
     }
-    if (!LinkStaging(target, staging, error))
-        return Failed(error);
-    if (::rename(staging.name.constData(), target.constData()) != 0)
+    return flush() && WriteWhole(m_fd, bytes);
+}
+
+bool FileSink::flush() {
+    const bool written = WriteWhole(m_fd, m_pending);
+    m_pending.clear();
+    return written;
+}
+
+FileWrite WriteFileBeside(const QString &path, const ContentWriter &write) {
+    const QByteArray target = QFile::encodeName(FollowLinks(path));
+    struct stat old {};
+    if (::stat(target.constData(), &old) != 0)
+        return errno == ENOENT ? Install(target, nullptr, write) : Failed(errno);
+    if (!S_ISREG(old.st_mode))
+        return Refused();
+    if ((old.st_mode & 0222) == 0)
+        return Failed(EACCES);
+    if (::access(target.constData(), W_OK) != 0)
         return Failed(errno);
-    staging.name.clear();
-    return {};
+    return Install(target, &old, write);
 }
 
 } // namespace Tarvelink

@@ -32,6 +32,29 @@ using ContentEdit = std::function<std::optional<QByteArray>(const std::optional<
 // are not read and are refused.
 FileWrite ReplaceFile(const QString &path, qint64 maxSize, const ContentEdit &edit);
 
+// Where WriteFileBeside's content goes, gathered into large writes.
+class FileSink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+    // False, with errno set, once the file system refuses the bytes.
+    bool put(QByteArrayView bytes);
+    bool flush();
+
+private:
+    int m_fd = -1;
+    QByteArray m_pending;
+};
+
+// Writes the whole content of a file into the sink; false when put() was.
+using ContentWriter = std::function<bool(FileSink &)>;
+
+// Writes a file of any size in place of path the way ReplaceFile does,
+// beside it and linked in place once whole, so that a full disk or any
+// other failure leaves an old file as it was, and no new one. Refused: the
+// path leads to something other than a regular file. A file without any
+// write permission fails as the system would refuse it.
+FileWrite WriteFileBeside(const QString &path, const ContentWriter &write);
+
 // The file a path leads to once symbolic links are followed, the missing
 // last one included; the path itself when it is no link.
 QString FollowLinks(const QString &path);

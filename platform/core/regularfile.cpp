@@ -3,12 +3,44 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace Tarvelink {
 
 namespace {
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The kernel's own file systems show their files as regular, of size 0,
+// whatever they hold; reading one gives what the kernel makes up.
+bool OfTheKernel(const QByteArray &name) {
+    struct statfs system {};
+    if (::statfs(name.constData(), &system) != 0)
+        return false;
+    switch (system.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int OpenWithoutBlocking(const QString &path, int flags, mode_t mode) {
+    return ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+}
 
 QString KindOf(mode_t mode) {
     if (S_ISDIR(mode))
@@ -22,25 +54,27 @@ QString KindOf(mode_t mode) {
     return QStringLiteral("a special file");
 }
 
-QString SystemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+QString NotAFileToKeep(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return QString();
+    if (!S_ISREG(info.st_mode))
+        return KindOf(info.st_mode);
+    return OfTheKernel(name) ? QStringLiteral("a file of the kernel") : QString();
 }
-
-} // namespace
 
 OpenedFile OpenRegularFile(const QString &path, QIODevice::OpenMode mode) {
     const bool writing = mode.testFlag(QIODevice::WriteOnly);
-    const QByteArray name = QFile::encodeName(path);
     OpenedFile opened;
-    const int flags = (writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(name.constData(), flags, 0666);
+    const int fd = OpenWithoutBlocking(path, writing ? O_WRONLY | O_CREAT : O_RDONLY);
     if (fd < 0) {
         // A FIFO without a reader and a socket refuse a non-blocking opening
         // with ENXIO, a folder one for writing with EISDIR; the path's own
         // kind then says what it is.
         const int error = errno;
         struct stat info {};
-        if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
             opened.notRegular = KindOf(info.st_mode);
         else
             opened.error = SystemError(error);

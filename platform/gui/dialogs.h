@@ -22,12 +22,16 @@ public:
                             MsgIcon icon) = 0;
     // Open dialog that accepts only existing files; empty when cancelled.
     virtual QString GetOpenFileName(QWidget *owner) = 0;
+    // The same for one or more files at once; empty when cancelled.
+    virtual QStringList GetOpenFileNames(QWidget *owner) = 0;
     // Save dialog starting in initialFolder that asks before overwriting;
     // empty when cancelled.
     virtual QString GetSaveFileName(QWidget *owner, const QString &initialFolder) = 0;
     // The same for a file that will be appended to, so an existing one
     // raises no question of replacing it.
     virtual QString GetAppendFileName(QWidget *owner, const QString &initialFolder) = 0;
+    // A folder chooser starting in initialFolder; empty when cancelled.
+    virtual QString GetFolderName(QWidget *owner, const QString &initialFolder) = 0;
     // Shows a dialog modally and returns when it has closed.
     virtual void ShowModal(QDialog &dialog) = 0;
     // Starts a program without a shell and without waiting; false on failure.

@@ -45,6 +45,15 @@ QString QtDialogs::GetOpenFileName(QWidget *owner) {
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList QtDialogs::GetOpenFileNames(QWidget *owner) {
+    QFileDialog dialog(owner);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedFiles();
+}
+
 QString QtDialogs::GetSaveFileName(QWidget *owner, const QString &initialFolder) {
     return QFileDialog::getSaveFileName(owner, QString(), initialFolder);
 }
@@ -52,6 +61,10 @@ QString QtDialogs::GetSaveFileName(QWidget *owner, const QString &initialFolder)
 QString QtDialogs::GetAppendFileName(QWidget *owner, const QString &initialFolder) {
     return QFileDialog::getSaveFileName(owner, QString(), initialFolder, QString(), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtDialogs::GetFolderName(QWidget *owner, const QString &initialFolder) {
+    return QFileDialog::getExistingDirectory(owner, QString(), initialFolder);
 }
 
 void QtDialogs::ShowModal(QDialog &dialog) {

@@ -14,8 +14,10 @@ public:
     void MessageBox(QWidget *owner, const QString &text, const QString &title,
                     MsgIcon icon) override;
     QString GetOpenFileName(QWidget *owner) override;
+    QStringList GetOpenFileNames(QWidget *owner) override;
     QString GetSaveFileName(QWidget *owner, const QString &initialFolder) override;
     QString GetAppendFileName(QWidget *owner, const QString &initialFolder) override;
+    QString GetFolderName(QWidget *owner, const QString &initialFolder) override;
     void ShowModal(QDialog &dialog) override;
     bool StartProcess(const QString &program, const QStringList &arguments) override;
     bool OpenUrl(const QUrl &url) override;

@@ -4,10 +4,10 @@ namespace Tarvelink {
 
 namespace {
 
-QString TakeFirst(std::deque<QString> &answers) {
+template <typename Answer> Answer TakeFirst(std::deque<Answer> &answers) {
     if (answers.empty())
-        return QString();
-    QString answer = std::move(answers.front());
+        return Answer();
+    Answer answer = std::move(answers.front());
     answers.pop_front();
     return answer;
 }
@@ -25,6 +25,10 @@ QString RecordingDialogs::GetOpenFileName(QWidget *) {
     return TakeFirst(openAnswers);
 }
 
+QStringList RecordingDialogs::GetOpenFileNames(QWidget *) {
+    return TakeFirst(openManyAnswers);
+}
+
 QString RecordingDialogs::GetSaveFileName(QWidget *, const QString &initialFolder) {
     saveFolders.push_back(initialFolder);
     return TakeFirst(saveAnswers);
@@ -33,6 +37,11 @@ QString RecordingDialogs::GetSaveFileName(QWidget *, const QString &initialFolde
 QString RecordingDialogs::GetAppendFileName(QWidget *, const QString &initialFolder) {
     appendFolders.push_back(initialFolder);
     return TakeFirst(saveAnswers);
+}
+
+QString RecordingDialogs::GetFolderName(QWidget *, const QString &initialFolder) {
+    folderStarts.push_back(initialFolder);
+    return TakeFirst(folderAnswers);
 }
 
 void RecordingDialogs::ShowModal(QDialog &dialog) {

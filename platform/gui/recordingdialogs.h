@@ -23,8 +23,10 @@ public:
     void MessageBox(QWidget *owner, const QString &text, const QString &title,
                     MsgIcon icon) override;
     QString GetOpenFileName(QWidget *owner) override;
+    QStringList GetOpenFileNames(QWidget *owner) override;
     QString GetSaveFileName(QWidget *owner, const QString &initialFolder) override;
     QString GetAppendFileName(QWidget *owner, const QString &initialFolder) override;
+    QString GetFolderName(QWidget *owner, const QString &initialFolder) override;
     void ShowModal(QDialog &dialog) override;
     bool StartProcess(const QString &program, const QStringList &arguments) override;
     bool OpenUrl(const QUrl &url) override;
@@ -34,10 +36,13 @@ public:
     std::function<void(const Box &)> onMessageBox;
 
     std::deque<QString> openAnswers; // empty deque answers "cancelled"
+    std::deque<QStringList> openManyAnswers;
     std::deque<QString> saveAnswers;
     std::vector<QString> saveFolders;
     // The append dialog answers from saveAnswers too.
     std::vector<QString> appendFolders;
+    std::deque<QString> folderAnswers;
+    std::vector<QString> folderStarts;
 
     // Runs while the dialog is "shown"; it may fill fields and click buttons.
     // Without a script the dialog is rejected.

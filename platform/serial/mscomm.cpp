@@ -87,8 +87,10 @@ void MSComm::setPortOpen(bool open) {
     if (!open) {
         const bool wasOpen = m_backend != nullptr;
         dropBackend();
-        if (wasOpen)
+        if (wasOpen) {
+            qCDebug(lcDevice) << "port" << m_commPort << "closed";
             emit PortStateChanged();
+        }
         return;
     }
     if (m_backend)

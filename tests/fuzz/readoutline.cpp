@@ -1,4 +1,5 @@
 #include "readout/autosetup.h"
+#include "readout/channelreader.h"
 #include "readout/lineparse.h"
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
@@ -26,14 +27,22 @@ ChannelList Channels() {
     channels[3].Field = 2;
     channels[3].Separator = FieldSeparator::Semicolon;
     channels[3].Scale = 1e300;
+    // Channels that walk a line's fields together, and one after a prefix.
+    channels.resize(7);
+    channels[4].Field = 3;
+    channels[5].Field = 2;
+    channels[5].Separator = FieldSeparator::Tab;
+    channels[6].Field = 2;
+    channels[6].Prefix = QStringLiteral("$A");
     return channels;
 }
 
 } // namespace
 
 // The first byte sets the read size. Both walks over the lines see the same
-// lines, none holds an LF or an outer CR or passes the bound, and every
-// value read is a finite number.
+// lines, none holds an LF or an outer CR or passes the bound, every value
+// read is a finite number, and the reader of all channels at once reads
+// what each channel reads alone.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
@@ -44,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Readout zeroSetUp({});
     AutoSetup setup;
     const ChannelList channels = Channels();
+    const ChannelReader reader(channels);
+    std::vector<std::optional<double>> values(channels.size());
     for (qsizetype at = 0; at < input.size(); at += chunk) {
         const QByteArrayView block = input.sliced(at, qMin(chunk, input.size() - at));
         QByteArrayList forward, backward;
@@ -51,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             Check(line.size() <= LineSplitter::MaxLine && !line.contains('\n'));
             Check(line.isEmpty() || (line.front() != '\r' && line.back() != '\r'));
             forward << line.toByteArray();
-            for (const ChannelSpec &channel : channels)
-                if (const std::optional<double> value = ChannelValue(channel, line))
-                    Check(std::isfinite(*value));
+            reader.Read(line, values);
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                const std::optional<double> value = ChannelValue(channels[c], line);
+                Check(!value || std::isfinite(*value));
+                Check(values[c] == value);
+            }
             if (const std::optional<ChannelList> found = setup.Take(line))
                 Check(!found->empty() && int(found->size()) <= AutoSetup::MaxChannels);
             return true;

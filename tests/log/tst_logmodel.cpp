@@ -25,6 +25,7 @@ private slots:
     void linesShowInTheirShape();
     void showAllAsChangesTheLinesHeld();
     void dropOldestKeepsTheNewestLines();
+    void noteLinesShowAsTheirText();
 };
 
 void TestLogModel::storesEveryByteUntouched() {
@@ -291,6 +292,20 @@ void TestLogModel::dropOldestKeepsTheNewestLines() {
     few.dropOldest();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(few.count(), 0);
+}
+
+// A line of the program's own has no prefix and reads as its text in
+// every representation, with its time.
+void TestLogModel::noteLinesShowAsTheirText() {
+    LogModel log;
+    log.append(false, DataTypeHex, "AB");
+    log.appendNote("--- YMODEM sending fw.bin", 1234);
+    log.showAllAs(DataTypeHexAscii, 16);
+    QCOMPARE(log.line(1), QByteArray("--- YMODEM sending fw.bin"));
+    QCOMPARE(log.text(1), QStringLiteral("--- YMODEM sending fw.bin"));
+    QCOMPARE(log.displayLength(1), qsizetype(25));
+    QCOMPARE(log.time(1), qint64(1234));
+    QVERIFY(log.line(0).startsWith("Received: 41 42"));
 }
 
 QTEST_GUILESS_MAIN(TestLogModel)

@@ -3,11 +3,13 @@
 #include "tests/support/logtext.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
+#include <QtMath>
 
 #include <cstring>
 #include <vector>
@@ -48,8 +50,8 @@ struct PaintLog : QObject {
 };
 
 // The pixels of one character cell of a row, as the viewport shows them.
-QImage Cell(const QImage &shown, const QRect &row, int column, int cell) {
-    return shown.copy(4 + column * cell, row.top(), cell, row.height());
+QImage Cell(const QImage &shown, const QRect &row, int column, qreal cell) {
+    return shown.copy(qFloor(4 + column * cell), row.top(), int(cell), row.height());
 }
 
 bool HasInk(const QImage &image) {
@@ -156,23 +158,24 @@ void TestUniformListView::horizontalRangeFollowsTheLongestLine() {
     QCOMPARE(s.view.horizontalScrollBar()->maximum(), 0);
     AppendShown(s.log, "Sending: " + QByteArray(400, 'x'));
     QTRY_VERIFY(s.view.horizontalScrollBar()->maximum() > 0);
-    const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    QVERIFY(s.view.horizontalScrollBar()->maximum() + s.view.viewport()->width() >= 409 * cell);
+    const qreal cell = QFontMetricsF(s.view.font()).horizontalAdvance(QLatin1Char('0'));
+    QVERIFY(s.view.horizontalScrollBar()->maximum() + s.view.viewport()->width() >=
+            qFloor(409 * cell));
 }
 
 void TestUniformListView::growingRowsAndTimestampsWidenTheRange() {
     Shown s(10);
     QScrollBar *bar = s.view.horizontalScrollBar();
-    const int cell = s.view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const qreal cell = QFontMetricsF(s.view.font()).horizontalAdvance(QLatin1Char('0'));
     const int room = s.view.viewport()->width();
     const qsizetype size = s.log.payload(9).size();
     char *start = s.log.lastLineBuffer(size + 300);
     std::memset(start + size, 'x', 300);
     s.log.commitLastLine(size + 300, LogModel::End::Closed);
-    QVERIFY(bar->maximum() + room >= int(s.log.line(9).size()) * cell);
+    QVERIFY(bar->maximum() + room >= qFloor(qreal(s.log.line(9).size()) * cell));
     const int grown = bar->maximum();
     s.log.setTimestamps(true);
-    QCOMPARE(bar->maximum(), grown + 13 * cell);
+    QVERIFY(qAbs(bar->maximum() - grown - 13 * cell) <= 1);
     s.log.setTimestamps(false);
     QCOMPARE(bar->maximum(), grown);
 }
@@ -188,13 +191,13 @@ void TestUniformListView::otherModelsWork() {
     view.grab();
 }
 
-// Every C0 code and DEL shows ink in its cell, and no two look alike, while
-// a space stays blank.
+// Every C0 code, DEL and the five bytes Windows-1252 leaves undefined show
+// ink in their cells, and no two look alike, while a space stays blank.
 void TestUniformListView::controlCodesShowAsDistinctSymbols() {
     QByteArray codes;
     for (int c = 0; c < 0x20; ++c)
         codes += char(c);
-    codes += char(0x7F);
+    codes += "\x7F\x81\x8D\x8F\x90\x9D";
     // The row as the log shows such a line, without its prefix.
     QStringListModel log({LogModel::DisplayText(" " + codes + " ")});
     UniformListView view;
@@ -205,7 +208,7 @@ void TestUniformListView::controlCodesShowAsDistinctSymbols() {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage shown = view.viewport()->grab().toImage();
     const QRect row = view.visualRect(log.index(0));
-    const int cell = view.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const qreal cell = QFontMetricsF(view.font()).horizontalAdvance(QLatin1Char('0'));
     QVERIFY(!HasInk(Cell(shown, row, 0, cell)));
     QVERIFY(!HasInk(Cell(shown, row, int(codes.size()) + 1, cell)));
     std::vector<QImage> cells;

@@ -1,11 +1,15 @@
 #include "readout/autosetup.h"
+#include "readout/channelreader.h"
 #include "readout/headerbook.h"
 #include "readout/lineparse.h"
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 
 using namespace Tarvelink;
@@ -57,8 +61,10 @@ class TestLineParse : public QObject {
 private slots:
     void readValue_data();
     void readValue();
+    void readValueRoundsAsFromChars();
     void channelValue_data();
     void channelValue();
+    void readerMatchesChannelValue();
     void numberLine_data();
     void numberLine();
     void lines_data();
@@ -106,6 +112,46 @@ void TestLineParse::readValue() {
     QFETCH(bool, decimalComma);
     QFETCH(Value, expected);
     QCOMPARE(ReadValue(text, decimalComma), expected);
+}
+
+// Short decimals take a quicker road than from_chars; every double they
+// give must be the very one from_chars gives, sign of zero included.
+void TestLineParse::readValueRoundsAsFromChars() {
+    QByteArrayList texts{"0.1",
+                         "-0",
+                         "-0.000",
+                         "5.",
+                         "-.5",
+                         "0.3",
+                         "2.675",
+                         "1e5",
+                         "1.5E-3",
+                         "999999999999999",
+                         "9007199254740993",
+                         "0.000000000000001",
+                         "12345678.12345678"};
+    QRandomGenerator generator(26);
+    for (int i = 0; i < 100'000; ++i) {
+        QByteArray text = generator.bounded(4) == 0 ? "-" : "";
+        const int digits = 1 + int(generator.bounded(17));
+        const int point = int(generator.bounded(digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + generator.bounded(10));
+        }
+        texts << text;
+    }
+    for (const QByteArray &text : texts) {
+        double expected = 0;
+        const auto read =
+            std::from_chars(text.cbegin(), text.cend(), expected, std::chars_format::general);
+        QCOMPARE(read.ptr, text.cend());
+        const Value value = ReadValue(text);
+        QVERIFY2(value, text.constData());
+        QVERIFY2(std::bit_cast<quint64>(*value) == std::bit_cast<quint64>(expected),
+                 text.constData());
+    }
 }
 
 void TestLineParse::channelValue_data() {
@@ -168,6 +214,40 @@ void TestLineParse::channelValue() {
     QCOMPARE(value.has_value(), expected.has_value());
     if (expected)
         QCOMPARE(*value, *expected);
+}
+
+// The reader walks a line once for all channels and reads each number as
+// its field's cut is found; on lines of numbers, blanks, signs, exponents,
+// decimal commas and units it must give what each channel reads alone.
+void TestLineParse::readerMatchesChannelValue() {
+    ChannelList channels;
+    for (FieldSeparator separator : {FieldSeparator::Comma, FieldSeparator::Semicolon,
+                                     FieldSeparator::Tab, FieldSeparator::Spaces})
+        for (int field : {0, 1, 2, 2, 4})
+            channels.push_back(ByField(field, separator));
+    ChannelSpec prefixed = ByField(2);
+    prefixed.Prefix = QStringLiteral("$A");
+    prefixed.Scale = 1e308;
+    channels.push_back(prefixed);
+    channels.push_back(ByKey("t"));
+    const ChannelReader reader(channels);
+    std::vector<Value> values(channels.size());
+    const char alphabet[] = "0123456789.-+eE,,;;\t\t  \rx$At=";
+    QRandomGenerator generator(26);
+    for (int i = 0; i < 20'000; ++i) {
+        QByteArray line;
+        const int length = int(generator.bounded(24));
+        for (int c = 0; c < length; ++c)
+            line += alphabet[generator.bounded(int(sizeof alphabet) - 1)];
+        reader.Read(line, values);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const Value expected = ChannelValue(channels[c], line);
+            QVERIFY2(values[c] == expected,
+                     qPrintable(QStringLiteral("channel %1 of \"%2\"")
+                                    .arg(c)
+                                    .arg(QString::fromLatin1(line.toPercentEncoding()))));
+        }
+    }
 }
 
 void TestLineParse::numberLine_data() {

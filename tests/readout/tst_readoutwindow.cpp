@@ -602,6 +602,30 @@ void TestReadoutWindow::historyKeepsItsBoundAndExportsEveryRow() {
         big.Add(i, {double(i)});
     QCOMPARE(big.points(0), 1'000'000);
     QCOMPARE(big.rows(), 1'000'000);
+    std::vector<qint64> times;
+    big.ForEachRow([&](const ValueRow &row) {
+        QCOMPARE(row.values[0], double(row.ms));
+        times.push_back(row.ms);
+    });
+    QCOMPARE(times.front(), 200'000);
+    QCOMPARE(times.back(), 1'199'999);
+
+    // A channel fed once keeps its value while the other floods past its
+    // bound; the rows between, emptied, go instead of piling up.
+    ValueHistory pinned(2, 1000);
+    pinned.Add(0, {none, 42});
+    for (int i = 1; i <= 100'000; ++i)
+        pinned.Add(i, {double(i), none});
+    QVERIFY(pinned.rows() <= 2 * 1001);
+    rows.clear();
+    pinned.ForEachRow([&](const ValueRow &row) { rows.push_back(row); });
+    QCOMPARE(int(rows.size()), 1001);
+    QCOMPARE(rows[0].ms, 0);
+    QCOMPARE(rows[0].values[1], 42.0);
+    QCOMPARE(rows[1].ms, 99'001);
+    QCOMPARE(rows[1000].values[0], 100'000.0);
+    pinned.Add(100'001, {1, 2});
+    QCOMPARE(pinned.points(1), 2);
 }
 
 // Rows reach the file as they come, after one header; a full disk stops the

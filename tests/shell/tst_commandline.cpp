@@ -8,13 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Tarvelink;
 
 namespace {
 
 // NoXServer names a display where no X server runs; X11Unnamed asks for the
-// X11 platform by name with no display named.
-enum class Screen { None, Offscreen, NoXServer, X11Unnamed };
+// X11 platform by name with no display named; NoSuchPlatform asks for a
+// platform Qt has no plugin for, so Qt itself fails to start.
+enum class Screen { None, Offscreen, NoXServer, X11Unnamed, NoSuchPlatform };
 
 // A local display number without a server socket.
 QString DisplayWithoutServer() {
@@ -34,6 +37,8 @@ QProcessEnvironment Environment(Screen display) {
         env.insert(QStringLiteral("DISPLAY"), DisplayWithoutServer());
     if (display == Screen::X11Unnamed)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (display == Screen::NoSuchPlatform)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nonesuch"));
     return env;
 }
 
@@ -58,6 +63,8 @@ private slots:
     void printsAndEnds();
     void settingsFileInUse_data();
     void settingsFileInUse();
+    void refusesWhatIsNoSettingsFile_data();
+    void refusesWhatIsNoSettingsFile();
 };
 
 void TestCommandLine::printsAndEnds_data() {
@@ -97,6 +104,10 @@ void TestCommandLine::printsAndEnds_data() {
         << QStringList{} << Screen::X11Unnamed << 1 << "" << noDisplay;
     QTest::newRow("no X server at the display")
         << QStringList{} << Screen::NoXServer << 1 << "" << noServer;
+    QTest::newRow("Qt cannot start: one line, no abort")
+        << QStringList{} << Screen::NoSuchPlatform << 1 << ""
+        << "tarvelink: the window cannot be shown: Could not find the Qt platform plugin "
+           "\"nonesuch\" in \"\"\n";
     QTest::newRow("--version with no X server at the display")
         << QStringList{"--version"} << Screen::NoXServer << 0 << version << "";
 }
@@ -164,6 +175,40 @@ void TestCommandLine::settingsFileInUse() {
     const PtyPair &unused = baud == 57600 ? other : beside;
     QVERIFY(ReadTtyLine(unused.slaveFd()).baudRate != 57600 &&
             ReadTtyLine(unused.slaveFd()).baudRate != 19200);
+}
+
+void TestCommandLine::refusesWhatIsNoSettingsFile_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "{dir}"
+                              << "a folder";
+    QTest::newRow("a device") << "/dev/null"
+                              << "a device";
+    QTest::newRow("a FIFO") << "{dir}/fifo"
+                            << "a FIFO";
+    QTest::newRow("a file of /proc") << "/proc/self/status"
+                                     << "a file of the kernel";
+}
+
+// One line says why and the run ends, before any window or box.
+void TestCommandLine::refusesWhatIsNoSettingsFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    path.replace(QStringLiteral("{dir}"), dir.path());
+    QProcess program;
+    program.setProcessEnvironment(Environment(Screen::Offscreen));
+    program.start(QStringLiteral(TARVELINK_EXE), {QStringLiteral("--settings"), path});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    // Qt may say something of its own environment before.
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(
+        stdErr.endsWith("\ntarvelink: " + path + " is not a settings file: it is " + kind + "\n") ||
+            stdErr == "tarvelink: " + path + " is not a settings file: it is " + kind + "\n",
+        qPrintable(stdErr));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -167,9 +167,10 @@ void TestHelp::logMenuAndToolsWindowAreDescribed() {
     const QString page = help->txtPage->toPlainText();
     const LogMenu &menu = *rig.form->logMenu();
     for (const QAction *action :
-         {menu.mnuCopy, menu.mnuCopyAll, menu.mnuSelectAll, menu.mnuFind, menu.mnuFindNext,
-          menu.mnuFindPrevious, menu.mnuFollow, menu.mnuTimestamps, menu.mnuResizable,
-          menu.mnuConnect, menu.mnuTools, menu.mnuReadout}) {
+         {menu.mnuCopy, menu.mnuCopyAll, menu.mnuCopyPayload, menu.mnuSelectAll, menu.mnuFind,
+          menu.mnuFindBytes, menu.mnuFindNext, menu.mnuFindPrevious, menu.mnuShowAscii,
+          menu.mnuShowDec, menu.mnuShowHex, menu.mnuShowHexAscii, menu.mnuFollow,
+          menu.mnuTimestamps, menu.mnuResizable, menu.mnuConnect, menu.mnuTools, menu.mnuReadout}) {
         QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
         for (const QKeySequence &key : action->shortcuts()) {
             const QString text = key.toString(QKeySequence::NativeText);

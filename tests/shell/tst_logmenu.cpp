@@ -9,6 +9,7 @@
 #include "tests/support/logtext.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -91,6 +92,11 @@ private slots:
     void copyPutsTheSelectedLinesAsShown();
     void copyAndFindOnAMillionLines();
     void findBoxFindsBothWaysAndSaysWhenNothingIsThere();
+    void showWholeLogAsChangesWhatIsShownCopiedAndSaved();
+    void copyPayloadLeavesTimeAndPrefix();
+    void findBytesMatchesThePayloadWhateverIsShown();
+    void timeFormatsInTheSavedRecord_data();
+    void timeFormatsInTheSavedRecord();
     void followKeepsTheEndInSightUntilScrolledUp();
     void togglesAreSettingsKeptAcrossRuns();
     void toolsAndReadoutOpenTheirWindows();
@@ -100,9 +106,16 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     Shown s;
     LogMenu &m = s.menu();
     QCOMPARE(Captions(*m.mnuLog),
-             (QStringList{"Copy", "Copy All", "Select All", "-", "Find...", "-", "Follow New Data",
-                          "Timestamps", "Resizable Window", "-", "Disconnect", "Tools...",
-                          "Readout..."}));
+             (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
+                          "Find Bytes...", "-", "Show Whole Log As", "Follow New Data",
+                          "Timestamps", "Time Format", "Resizable Window", "-", "Disconnect",
+                          "Tools...", "Readout..."}));
+    QCOMPARE(Captions(*m.mnuShowAs), (QStringList{"Ascii", "Dec", "Hex", "Hex + Ascii"}));
+    QCOMPARE(m.mnuShowAscii->shortcut(), QKeySequence("Ctrl+Alt+A"));
+    QCOMPARE(m.mnuShowDec->shortcut(), QKeySequence("Ctrl+Alt+D"));
+    QCOMPARE(m.mnuShowHex->shortcut(), QKeySequence("Ctrl+Alt+H"));
+    QCOMPARE(m.mnuCopyPayload->shortcut(), QKeySequence("Ctrl+Alt+C"));
+    QVERIFY(m.mnuTimeOfDay->isChecked());
     QCOMPARE(m.mnuCopy->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));
@@ -294,6 +307,111 @@ void TestLogMenu::findBoxFindsBothWaysAndSaysWhenNothingIsThere() {
     QCOMPARE(s.view().currentIndex().row(), 2);
 }
 
+// Lines received in Ascii, shown again as Hex by its key, then as Hex +
+// Ascii; the toolbar's list goes on choosing for new lines.
+void TestLogMenu::showWholeLogAsChangesWhatIsShownCopiedAndSaved() {
+    Shown s;
+    s.f().cmbDataType->setCurrentIndex(0);
+    s.f().terminal().AddBytesToLog(Direction::Received, "AB\r");
+    s.key(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(s.log().text(0), QStringLiteral("Received: 41 42 0D"));
+    s.f().terminal().AddBytesToLog(Direction::Received, "C");
+    QCOMPARE(s.log().text(1), QStringLiteral("Received: C"));
+    s.key(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(s.log().text(0, 1), QStringLiteral("Received: 65 66 13\nReceived: 67"));
+    s.menu().mnuShowHexAscii->trigger();
+    QCOMPARE(s.log().text(1), QStringLiteral("Received: 43") +
+                                  QString(3 * 15 + 2, QLatin1Char(' ')) + QStringLiteral("C"));
+    s.key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    s.key(Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->clear();
+    s.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Received: AB\u240D\nReceived: C"));
+    QTemporaryDir dir;
+    s.f().terminal().WriteRecordFile(dir.filePath("r.txt"));
+    QFile saved(dir.filePath("r.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("Received: AB\r\r\nReceived: C\r\n"));
+}
+
+void TestLogMenu::copyPayloadLeavesTimeAndPrefix() {
+    Shown s;
+    s.f().terminal().SetArrivalSource([] { return ArrivalTime{0, 45296789}; });
+    s.f().cmbDataType->setCurrentIndex(2);
+    s.f().terminal().AddBytesToLog(Direction::Received, "\x01\x03\x02");
+    s.f().cmbDataType->setCurrentIndex(0);
+    s.f().terminal().AddBytesToLog(Direction::Received, "OK");
+    s.menu().mnuTimestamps->trigger();
+    s.click(0);
+    s.click(1, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    s.key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("01 03 02\nOK"));
+}
+
+// The payloads hold 01 03 whatever the lines show; a pattern that is no
+// hex says which token.
+void TestLogMenu::findBytesMatchesThePayloadWhateverIsShown() {
+    Shown s(5);
+    s.f().cmbDataType->setCurrentIndex(1);
+    s.f().terminal().AddBytesToLog(Direction::Received, "\x01\x03\x00");
+    s.f().cmbDataType->setCurrentIndex(0);
+    s.f().terminal().AddBytesToLog(Direction::Received, "x\x01\x03");
+    s.menu().mnuFindBytes->trigger();
+    FindBox *box = s.menu().findBox();
+    QVERIFY(box && box->chkBytes->isChecked());
+    box->txtFind->setText(QStringLiteral("0x01, 03"));
+    box->cmdFindNext->click();
+    QCOMPARE(s.view().currentIndex().row(), 5);
+    box->cmdFindNext->click();
+    QCOMPARE(s.view().currentIndex().row(), 6);
+    box->txtFind->setText(QStringLiteral("0103"));
+    box->cmdFindNext->click();
+    QCOMPARE(s.view().currentIndex().row(), 5);
+    box->txtFind->setText(QStringLiteral("01 GG"));
+    box->cmdFindNext->click();
+    QCOMPARE(box->lblStatus->text(), QStringLiteral("Not a hex byte: GG"));
+    // The text search still reads the lines as shown.
+    box->chkBytes->setChecked(false);
+    box->txtFind->setText(QStringLiteral("1 3 0"));
+    box->cmdFindNext->click();
+    QCOMPARE(s.view().currentIndex().row(), 5);
+}
+
+void TestLogMenu::timeFormatsInTheSavedRecord_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("time") << 0
+                          << QByteArray("23:59:59.500 Received: 01\r\n"
+                                        "00:00:01.750 Received: 02\r\n");
+    QTest::newRow("date and time") << 1
+                                   << QByteArray("2026-03-01 23:59:59.500 Received: 01\r\n"
+                                                 "2026-03-02 00:00:01.750 Received: 02\r\n");
+    QTest::newRow("delta") << 2 << QByteArray("+0.000 Received: 01\r\n+2.250 Received: 02\r\n");
+}
+
+// Across midnight: the date moves on, and the delta counts across it.
+void TestLogMenu::timeFormatsInTheSavedRecord() {
+    QFETCH(int, format);
+    QFETCH(QByteArray, record);
+    Shown s;
+    const qint32 day = qint32(QDate(1970, 1, 1).daysTo(QDate(2026, 3, 1)));
+    ArrivalTime at{0, 86399500, day};
+    s.f().terminal().SetArrivalSource([&at] { return at; });
+    s.menu().mnuTimestamps->trigger();
+    QAction *formats[] = {s.menu().mnuTimeOfDay, s.menu().mnuDateTime, s.menu().mnuDelta};
+    formats[format]->trigger();
+    s.f().terminal().AddBytesToLog(Direction::Received, "\x01");
+    at = ArrivalTime{0, 1750, day + 1};
+    s.f().terminal().AddBytesToLog(Direction::Received, "\x02");
+    QTemporaryDir dir;
+    s.f().terminal().WriteRecordFile(dir.filePath("r.txt"));
+    QFile saved(dir.filePath("r.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), record);
+    QCOMPARE(s.f().terminal().Options().TimeFormat, TimeFormat(format));
+}
+
 void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {
     Shown s(500);
     QScrollBar *bar = s.view().verticalScrollBar();
@@ -337,9 +455,10 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
         Shown s(3);
         s.menu().mnuFollow->trigger();
         s.menu().mnuTimestamps->trigger();
+        s.menu().mnuDelta->trigger();
         QVERIFY(s.f().terminal().Options().Timestamps);
         QCOMPARE(s.log().data(s.log().index(2), Qt::DisplayRole).toString(),
-                 QStringLiteral("00:00:02.000 Received: 2"));
+                 QStringLiteral("+1.000 Received: 2"));
         s.f().close();
         QFile::copy(s.settingsPath, keep.filePath(QStringLiteral("tarvelink.ini")));
     }
@@ -348,7 +467,9 @@ void TestLogMenu::togglesAreSettingsKeptAcrossRuns() {
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("Follow=1"));
     QVERIFY(text.contains("Timestamps=1"));
+    QVERIFY(text.contains("TimeFormat=Delta"));
     Shown again(3, text);
+    QVERIFY(again.menu().mnuDelta->isChecked());
     QVERIFY(again.menu().mnuFollow->isChecked());
     QVERIFY(again.view().follow());
     QVERIFY(again.menu().mnuTimestamps->isChecked());

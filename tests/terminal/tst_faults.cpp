@@ -207,8 +207,8 @@ void TestFaults::settingsWriteOnAFullOrReadOnlyDevice() {
     }
 }
 
-// A record larger than the device: the command ends silently, the file
-// holds the lines written before the device filled, and the log is as it was.
+// A record larger than the device: one box names the file and the reason,
+// no part of a record is left, and the log is as it was.
 void TestFaults::recordOnAFullDevice() {
     QTemporaryDir dir;
     SmallFileSystem device(dir.path());
@@ -225,22 +225,23 @@ void TestFaults::recordOnAFullDevice() {
     const QString path = dir.filePath("record.txt");
     rig.dialogs.saveAnswers = {path, QStringLiteral("/dev/full")};
     rig.terminal->mnuSaveRecord_Click();
-    const QByteArray written = ReadBytes(path);
-    QVERIFY(written.size() < whole.size());
-    QVERIFY(whole.startsWith(written));
+    QVERIFY(!QFile::exists(path));
     rig.terminal->mnuSaveRecord_Click();
     QFileInfo full(QStringLiteral("/dev/full"));
     QVERIFY(full.exists() && !full.isFile());
-    // The full file system ends silently; the device is no file and is named.
-    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY(rig.dialogs.boxes[0].text.contains("/dev/full"));
+    // The device is no file and is named as such.
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(2));
+    QVERIFY2(rig.dialogs.boxes[0].text.contains(path) &&
+                 rig.dialogs.boxes[0].text.contains("No space left on device"),
+             qPrintable(rig.dialogs.boxes[0].text));
+    QVERIFY(rig.dialogs.boxes[1].text.contains("/dev/full"));
     QCOMPARE(rig.terminal->Log().count(), 4000);
     QCOMPARE(rig.terminal->Log().line(3999), whole.right(59).chopped(2));
 }
 
 // Root passes every permission check, so the folder without write access is
 // a read-only mount: an old record there stays as it was, a new one is not
-// created, and nothing is said.
+// created, and a box for each says why.
 void TestFaults::recordIntoAReadOnlyFolder() {
     QTemporaryDir dir;
     SmallFileSystem device(dir.path());
@@ -261,7 +262,9 @@ void TestFaults::recordIntoAReadOnlyFolder() {
     rig.terminal->mnuSaveRecord_Click();
     QCOMPARE(ReadBytes(old), QByteArray("old record\r\n"));
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
-    QVERIFY(rig.dialogs.boxes.empty());
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(2));
+    for (const RecordingDialogs::Box &box : rig.dialogs.boxes)
+        QVERIFY2(box.text.contains("Read-only file system"), qPrintable(box.text));
     QCOMPARE(rig.logLines(), QList<QByteArray>{"Received: 41"});
 }
 

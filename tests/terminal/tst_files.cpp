@@ -2,6 +2,7 @@
 #include "platform/core/profile.h"
 #include "terminalrig.h"
 #include "tests/support/logtext.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,8 @@ private slots:
     void records_data();
     void records();
     void saveRecordAsksInTheProgramFolder();
-    void recordErrorsEndSilently();
+    void recordErrorsAreNamed_data();
+    void recordErrorsAreNamed();
     void specialFilesAreNamedInOneBox_data();
     void specialFilesAreNamedInOneBox();
 };
@@ -413,18 +415,47 @@ void TestFiles::saveRecordAsksInTheProgramFolder() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"r.txt"});
 }
 
-void TestFiles::recordErrorsEndSilently() {
+void TestFiles::recordErrorsAreNamed_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing" << QByteArray() << "No such file or directory";
+    QTest::newRow("full disk, old file kept")
+        << "full" << QByteArray("Received: 41\r\n") << "No space left on device";
+}
+
+// A record that cannot be saved is told in one box with the file and the
+// reason; an old file keeps every byte. The log (about 600 KB as a record)
+// outgrows the 64 KB file system.
+void TestFiles::recordErrorsAreNamed() {
+    QFETCH(QString, where);
+    QFETCH(QByteArray, old);
+    QFETCH(QString, reason);
     TerminalRig rig;
     rig.make();
     for (int i = 0; i < 10000; ++i)
         rig.terminal->Log().append(false, DataTypeHex,
                                    QByteArray::fromHex("00112233445566778899AABBCCDDEEFF"));
     QTemporaryDir dir;
-    rig.terminal->WriteRecordFile(dir.filePath("missing/folder/r.txt"));
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) != 0)
-        rig.terminal->WriteRecordFile(dir.filePath("r.txt"));
-    QVERIFY(rig.dialogs.boxes.empty());
+    QString path = dir.filePath("missing/folder/r.txt");
+    std::unique_ptr<SmallFileSystem> disk;
+    if (where != "missing") {
+        disk = std::make_unique<SmallFileSystem>(dir.path());
+        if (!disk->mounted())
+            QSKIP("mounting a tmpfs needs root");
+        path = WriteFile(dir, "r.txt", old);
+    }
+    rig.terminal->WriteRecordFile(path);
+    QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+    const QString text = rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains(path) && text.contains(reason), qPrintable(text));
+    QCOMPARE(rig.dialogs.boxes[0].icon, MsgIcon::Error);
+    QFile file(path);
+    QCOMPARE(file.exists(), !old.isEmpty());
+    if (file.exists()) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
     QCOMPARE(rig.terminal->Log().count(), 10000);
 }
 

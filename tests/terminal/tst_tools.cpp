@@ -7,6 +7,7 @@
 #include "terminal/terminaloptions.h"
 #include "terminal/workbench.h"
 #include "terminalrig.h"
+#include "tests/support/smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -75,10 +77,10 @@ QByteArray ReadAll(const QString &path) {
 }
 
 // The bytes a Hex log holds in its "Received: " lines, read back from a
-// capture's log file; every line must carry its time.
+// capture's log file; every line must carry its date and time.
 QByteArray BytesOfCaptureLog(const QByteArray &log, bool &wellFormed) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Received: ((?:[0-9A-F]{2} ?)+)$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Received: ((?:[0-9A-F]{2} ?)+)$"));
     QByteArray bytes;
     wellFormed = log.endsWith("\r\n");
     for (const QByteArray &line : log.split('\n')) {
@@ -197,11 +199,15 @@ private slots:
     void captureIsExact_data();
     void captureIsExact();
     void captureDuringFileSend();
+    void fullDiskStopsCapture_data();
     void fullDiskStopsCapture();
     void captureIntoAFifo_data();
     void captureIntoAFifo();
+    void fifoReaderFails_data();
+    void fifoReaderFails();
     void reopensWhenThePathReturns_data();
     void reopensWhenThePathReturns();
+    void portSetElsewhereEndsTheWait();
 };
 
 void TestTools::parsesSendLines_data() {
@@ -687,28 +693,46 @@ void TestTools::captureDuringFileSend() {
     QCOMPARE(ReadAll(path).toHex(), data.toHex());
 }
 
-// A full disk ends the capture with one box; the log itself loses nothing.
+void TestTools::fullDiskStopsCapture_data() {
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("/dev/full") << false;
+    QTest::newRow("a full tmpfs") << true;
+}
+
+// A full disk ends the capture with one box that says so; the log itself
+// loses nothing. On a real file system the write that meets the end fits in
+// part, the next one fails.
 void TestTools::fullDiskStopsCapture() {
+    QFETCH(bool, tmpfs);
     ToolsRig t;
     QVERIFY(t.started);
     QTemporaryDir dir;
     const QString path = dir.filePath("cap.bin");
-    QVERIFY(QFile::link("/dev/full", path));
-    QVERIFY(QFile::link("/dev/full", path + ".log"));
+    std::unique_ptr<SmallFileSystem> disk;
+    if (tmpfs) {
+        disk = std::make_unique<SmallFileSystem>(dir.path());
+        if (!disk->mounted())
+            QSKIP("mounting a tmpfs needs root");
+    } else {
+        QVERIFY(QFile::link("/dev/full", path));
+        QVERIFY(QFile::link("/dev/full", path + ".log"));
+    }
     QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
     t.tools->StartCapture(path);
     QVERIFY(t.tools->Capturing());
     const QByteArray data = RandomBytes(64, 5);
-    for (int i = 0; i < 4; ++i) {
+    int rounds = 0;
+    for (; rounds < (tmpfs ? 1000 : 4) && t.tools->Capturing(); ++rounds) {
         QVERIFY(t.rig.writeFarEnd(data));
         QVERIFY(t.receive(data.size()));
     }
     QVERIFY(!t.tools->Capturing() || changed.wait());
     QVERIFY(!t.tools->Capturing());
     QCOMPARE(t.rig.dialogs.boxes.size(), size_t(1));
-    QVERIFY2(t.rig.dialogs.boxes[0].text.contains("cap.bin"),
-             qPrintable(t.rig.dialogs.boxes[0].text));
-    QCOMPARE(t.rig.logLines().size(), 4 * 4);
+    const QString text = t.rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains("cap.bin") && text.contains("No space left on device"),
+             qPrintable(text));
+    QCOMPARE(t.rig.logLines().size(), rounds * 4);
 }
 
 void TestTools::captureIntoAFifo_data() {
@@ -755,6 +779,57 @@ void TestTools::captureIntoAFifo() {
     }
 }
 
+void TestTools::fifoReaderFails_data() {
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("the reader leaves") << "leaves";
+    QTest::newRow("the reader stops reading, Stop Capture") << "stops";
+    QTest::newRow("the reader stops reading, the window closes") << "closes";
+}
+
+// A reader that leaves ends the capture with one box, and the program goes
+// on; one that stops reading holds neither Stop Capture nor the closing of
+// the window for good, and the box after the stop says what was lost.
+void TestTools::fifoReaderFails() {
+    QFETCH(QString, reader);
+    ToolsRig t;
+    QVERIFY(t.started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cap.fifo");
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    constexpr int PipeSize = 4096;
+    QCOMPARE(::fcntl(fd, F_SETPIPE_SZ, PipeSize), PipeSize);
+    t.tools->StartCapture(path);
+    QVERIFY(t.tools->Capturing());
+    if (reader == "leaves")
+        ::close(fd);
+    QSignalSpy changed(t.tools.get(), &Workbench::CaptureChanged);
+    const QByteArray data = RandomBytes(3 * PipeSize, 13);
+    for (qsizetype at = 0; at < data.size(); at += 700) {
+        QVERIFY(t.rig.writeFarEnd(data.mid(at, 700)));
+        QVERIFY(t.receive(qMin<qsizetype>(700, data.size() - at)));
+    }
+    if (reader == "leaves") {
+        QVERIFY(!t.tools->Capturing() || changed.wait());
+    } else {
+        // The pipe holds a third of it: the rest can never be written.
+        if (reader == "closes") {
+            t.tools.reset();
+            ::close(fd);
+            QVERIFY(t.rig.dialogs.boxes.empty());
+            return;
+        }
+        t.tools->StopCapture();
+        ::close(fd);
+    }
+    QVERIFY(!t.tools->Capturing());
+    QTRY_COMPARE(t.rig.dialogs.boxes.size(), size_t(1));
+    const QString text = t.rig.dialogs.boxes[0].text;
+    QVERIFY2(text.contains(path), qPrintable(text));
+    QVERIFY2(text.contains(reader == "leaves" ? "Broken pipe" : "lost"), qPrintable(text));
+}
+
 void TestTools::reopensWhenThePathReturns_data() {
     QTest::addColumn<bool>("reopen");
     QTest::newRow("Reopen=1") << true;
@@ -799,11 +874,31 @@ void TestTools::reopensWhenThePathReturns() {
     QCOMPARE(tools.Facts().device, link);
     QCOMPARE(tools.Facts().failure, QString());
 
+    // Other changes in the device's folder while it is awaited cost no
+    // reading of the settings file; the opening reads the port's device.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Closes between the opens keep the kernel from folding them into one.
+    QVERIFY(::inotify_add_watch(opens, QFile::encodeName(rig.iniPath()).constData(),
+                                IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
+    for (int i = 0; i < 3; ++i) {
+        QFile other(dir.filePath(QStringLiteral("other%1").arg(i)));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
     device = std::make_unique<LinkedPty>(link);
     QVERIFY(device->ready());
     QVERIFY(comm.portOpen() || state.wait());
     QVERIFY(comm.portOpen());
+    int read = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(opens, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            read += (event->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    ::close(opens);
+    QCOMPARE(read, 1);
     QVERIFY(!tools.Reopener().waiting());
     QCOMPARE(comm.settings(), QStringLiteral("9600,n,8,1"));
     device->write("back");
@@ -970,6 +1065,38 @@ void TestTools::deviceMissingAtStartOpensWhenItAppears() {
     device.write("ok");
     QTRY_COMPARE(rig.logLines().last(), QByteArray("Received: 6F 6B"));
     QCOMPARE(rig.dialogs.boxes.size(), size_t(1));
+}
+
+// The port set to another device while the lost one is awaited ends the
+// wait: the device that comes back is not opened in its place.
+void TestTools::portSetElsewhereEndsTheWait() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyUSB0");
+    auto device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n2=loop://\n");
+    }
+    rig.make();
+    QVERIFY(rig.terminal->Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    MSComm &comm = rig.terminal->Comm();
+    QSignalSpy lost(&comm, &MSComm::DeviceLost);
+    device->end();
+    QVERIFY(lost.wait());
+    QVERIFY(tools.Reopener().waiting());
+    comm.setCommPort(2);
+    QSignalSpy waiting(&tools.Reopener(), &PortReopener::WaitingChanged);
+    device = std::make_unique<LinkedPty>(link);
+    QVERIFY(device->ready());
+    QVERIFY(waiting.wait());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(!comm.portOpen());
 }
 
 // Awaiting a device is being connected: the command reads Disconnect, and
