@@ -25,8 +25,9 @@ QString PortStateText(const PortFacts &facts) {
         condition = QStringLiteral("Disconnected");
         break;
     }
-    if (facts.condition != PortCondition::Open && facts.condition != PortCondition::Disconnected &&
-        !facts.failure.isEmpty())
+    // An open port has a failure only when a device typed for it was
+    // refused, the port staying as it was.
+    if (facts.condition != PortCondition::Disconnected && !facts.failure.isEmpty())
         condition += QLatin1Char('\n') + facts.failure;
     return WrapLines(QStringLiteral("Port %1: %2\n%3\n%4")
                          .arg(facts.port)

@@ -11,8 +11,8 @@ struct PortFacts {
     QString device;
     QString settings;
     PortCondition condition = PortCondition::Closed;
-    // Why the last opening failed, as WhyNotOpen says it; empty after one
-    // that succeeded.
+    // Why the last opening failed, as WhyNotOpen says it, or why a typed
+    // device was refused; empty after an opening that succeeded.
     QString failure;
 };
 

@@ -184,6 +184,7 @@ private slots:
     void listsDeviceChoices_data();
     void listsDeviceChoices();
     void typedDeviceOpensAndIsKeptInPorts();
+    void refusedDeviceKeepsThePortAndSaysWhy();
     void disconnectReleasesTheDeviceUntilConnect();
     void deviceMissingAtStartOpensWhenItAppears();
     void disconnectEndsTheWait();
@@ -381,6 +382,10 @@ void TestTools::describesPortState_data() {
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
            "Permission denied on /dev/ttyUSB0: add yourself to the dialout\n"
            "group (sudo adduser $USER dialout) and log in again";
+    QTest::newRow("open, a typed device refused")
+        << PortCondition::Open << "Invalid device \"COM3\": expected a path or URL"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen\n"
+           "Invalid device \"COM3\": expected a path or URL";
     QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
                                   << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
 }
@@ -990,6 +995,26 @@ void TestTools::typedDeviceOpensAndIsKeptInPorts() {
              other.slavePath());
     QCOMPARE(ReadTerminalOptions(rig.iniPath()).Recent, QStringList{other.slavePath()});
     QVERIFY(rig.dialogs.boxes.empty());
+}
+
+// Text that is no device leaves the open port as it is, out of [Ports] and
+// the recent devices, and the port state tells why.
+void TestTools::refusedDeviceKeepsThePortAndSaysWhy() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    tools.OpenDevice(QStringLiteral("socket://nohost"));
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(comm.deviceText(), rig.pty.slavePath());
+    QVERIFY(rig.terminal->Options().Recent.isEmpty());
+    QVERIFY2(PortStateText(tools.Facts())
+                 .endsWith("\nOpen\nInvalid device \"socket://nohost\": "
+                           "expected socket://HOST:PORT"),
+             qPrintable(PortStateText(tools.Facts())));
+    QVERIFY(rig.writeFarEnd("\x01"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 01"});
 }
 
 namespace {
