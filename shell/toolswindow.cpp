@@ -79,7 +79,11 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowMacros();
 }
 
+// Closing the window moves the focus out of its boxes, whose signals would
+// otherwise reach this window while it is taken apart.
 ToolsWindow::~ToolsWindow() {
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     m_tools.terminal().Comm().watchModemLines(false);
 }
 
@@ -230,9 +234,12 @@ void ToolsWindow::cmbDevice_Enter() {
     ShowDevices();
 }
 
+// The focus leaving the box with a listed entry's text activates that entry
+// too; the device the port is connected to is left as it is.
 void ToolsWindow::cmbDevice_Activated(int index) {
     const QString device = cmbDevice->itemData(index).toString();
-    if (device.isEmpty())
+    const MSComm &comm = m_tools.terminal().Comm();
+    if (device.isEmpty() || (m_tools.Connected() && device == comm.portDevice(comm.commPort())))
         return;
     cmbDevice->setEditText(device);
     m_tools.OpenDevice(device);

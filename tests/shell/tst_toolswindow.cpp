@@ -62,6 +62,7 @@ private slots:
     void settingButtonTellsThePortState();
     void waitingIsTold();
     void typedDeviceOpensOnEnter();
+    void leavingTheDeviceBoxOpensNothing();
     void groupsFitWithoutOverlap_data();
     void groupsFitWithoutOverlap();
     void placeKeptAcrossRuns_data();
@@ -269,6 +270,31 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     QVERIFY(rig.f().terminal().Comm().portOpen());
     QVERIFY2(tools->lblPortState->text().startsWith("Port 1: " + pty.slavePath() + "\n"),
              qPrintable(tools->lblPortState->text()));
+}
+
+// The box's text names a listed device once Enter has opened it; the focus
+// moving on, or the window closing, leaves the port alone.
+void TestToolsWindow::leavingTheDeviceBoxOpensNothing() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_L, Qt::ControlModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus, pty.slavePath());
+    QTest::keyClick(focus, Qt::Key_Return);
+    QVERIFY(rig.f().terminal().Comm().portOpen());
+    QSignalSpy state(&rig.f().terminal().Comm(), &MSComm::PortStateChanged);
+    tools->txtSend->setFocus();
+    QCOMPARE(state.count(), 0);
+    tools->cmbDevice->setFocus();
+    QTest::keyClick(tools, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!rig.f().terminal().Comm().portOpen());
+    tools->close();
+    QVERIFY(!rig.f().terminal().Comm().portOpen());
+    QCOMPARE(state.count(), 1);
 }
 
 void TestToolsWindow::groupsFitWithoutOverlap_data() {
