@@ -9,8 +9,11 @@ WERROR ?= ON
 # installed); the test packaging_deps proves the list complete.
 DEBIAN_PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev \
   qt6-tools-dev libqt6opengl6-dev xvfb clang-14 libclang-rt-14-dev \
-  clang-format-14 fonts-liberation2 ser2net socat libxcb-damage0-dev dpkg-dev file lrzsz
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo -n)
+  clang-format-14 fonts-liberation2 fonts-dejavu-core ser2net socat \
+  libxcb-damage0-dev dpkg-dev file lrzsz
+# sudo asks for the user's password where it needs one; the frontend setting
+# goes through env, as sudo drops the caller's environment.
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps configure build run test test-plain test-sanitize test-fuzz format-check hooks clean
 
@@ -22,11 +25,11 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:" $$missing; \
 	  $(SUDO) apt-get update && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
 configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake --preset plain -B $(BUILD)
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake --preset plain -B $(BUILD) -DTARVELINK_WERROR=$(WERROR)
 	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DTARVELINK_WERROR=$(WERROR)
 
 build: configure
@@ -48,13 +51,13 @@ test-plain: build
 	ctest --preset plain --test-dir $(BUILD) -j $(JOBS)
 
 test-sanitize: deps
-	@[ -f $(BUILD)-asan/CMakeCache.txt ] || cmake --preset sanitize -B $(BUILD)-asan
+	@[ -f $(BUILD)-asan/CMakeCache.txt ] || cmake --preset sanitize -B $(BUILD)-asan -DTARVELINK_WERROR=$(WERROR)
 	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-asan/CMakeCache.txt || cmake -B $(BUILD)-asan -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --preset sanitize --test-dir $(BUILD)-asan -j $(JOBS)
 
 test-fuzz: deps
-	@[ -f $(BUILD)-fuzz/CMakeCache.txt ] || cmake --preset fuzz -B $(BUILD)-fuzz
+	@[ -f $(BUILD)-fuzz/CMakeCache.txt ] || cmake --preset fuzz -B $(BUILD)-fuzz -DTARVELINK_WERROR=$(WERROR)
 	@grep -qx 'TARVELINK_WERROR:BOOL=$(WERROR)' $(BUILD)-fuzz/CMakeCache.txt || cmake -B $(BUILD)-fuzz -DTARVELINK_WERROR=$(WERROR)
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 	ctest --preset fuzz --test-dir $(BUILD)-fuzz -j $(JOBS)

@@ -13,9 +13,15 @@
 //   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
 //   receive_bench [MEBIBYTES] --readout-only [--offscreen]
+//   receive_bench [MEBIBYTES] --flood-only [--offscreen]
+//   receive_bench [MEBIBYTES] --filter-only [--offscreen]
 //
+// --flood-only runs the bare readers and the shipped-settings flood alone,
+// and is the row to profile.
 // --readout-only runs the readout row alone: CSV lines at full speed with and
-// without the Readout window open.
+// without the Readout window open. --filter-only runs the filtered row
+// alone: the shipped settings with a filter and two highlight rules on,
+// against the same without.
 // --terminal runs the terminal alone over a stand-in shell; --view adds a
 // UniformListView, --qlistview a QListView with uniform item sizes, each in
 // the log's font, offscreen, no auto-clear.
@@ -25,6 +31,7 @@
 #include "log/uniformlistview.h"
 #include "platform/gui/recordingdialogs.h"
 #include "shell/form1.h"
+#include "shell/logmenu.h"
 #include "shell/logview.h"
 #include "shell/windowimages.h"
 #include "terminal/terminal.h"
@@ -201,7 +208,7 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     const LogModel &log = terminal.Log();
     shell.onRefreshStatusBar = [&] {
         for (; scanned < log.count(); ++scanned)
-            logged += (log.line(scanned).size() - 10 + 1) / 3;
+            logged += log.payload(scanned).size();
         if (logged >= total)
             loop.quit();
     };
@@ -232,12 +239,12 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     return f;
 }
 
-// Bytes logged so far: each Hex line is "Received: " and three characters a
-// byte but the last.
+// Bytes logged so far, from the lines' payloads: forming their texts would
+// put the bench's own work into the window's figures.
 qint64 LoggedBytes(const LogModel &log, int &scanned) {
     qint64 logged = 0;
     for (; scanned < log.count(); ++scanned)
-        logged += (log.line(scanned).size() - 10 + 1) / 3;
+        logged += log.payload(scanned).size();
     return logged;
 }
 
@@ -255,7 +262,20 @@ double ScrollCost(Form1 &form) {
     return (Now() - t0) / Pages * 1e3;
 }
 
-Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XServer *x) {
+// The filter and highlight rules of the filtered row: a byte in about one
+// line of sixteen, and two rules for the lines in sight.
+constexpr const char *FilterPattern = "A5";
+
+void FilterAndHighlight(Form1 &form) {
+    HighlightSet rules;
+    rules[0] = {QStringLiteral("FF"), RGBColor(255, 0, 0)};
+    rules[1] = {QStringLiteral("/^Received: 0[0-9]/"), RGBColor(0, 128, 0)};
+    form.logMenu()->SetHighlights(rules);
+    form.logMenu()->SetFilter(QString::fromLatin1(FilterPattern));
+}
+
+Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XServer *x,
+                bool filtered = false) {
     PtyPair pty;
     QTemporaryDir dir;
     const QString path = WriteSettings(dir, pty.slavePath(), autoClear, 1000);
@@ -266,6 +286,8 @@ Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XS
         std::exit(1);
     }
     form.cmbDataType->setCurrentIndex(2);
+    if (filtered)
+        FilterAndHighlight(form);
     form.show();
     QCoreApplication::processEvents();
     QWindow *window = form.windowHandle();
@@ -651,6 +673,39 @@ const char *Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+void PrintAgainstCat(const Figures &bare, const Figures &cat, const Figures &shipped, double mib) {
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
+                bare.cpu / mib);
+    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
+                "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
+    const double rateRatio = cat.seconds / shipped.seconds;
+    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
+    std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
+                "per MiB %.2f (target at most 1.5: %s)\n",
+                rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
+}
+
+// The shipped settings with a filter and two highlight rules on against
+// the same without; the runs alternate and the best of three counts.
+void PrintFilterRow(qint64 total, const QByteArray &pattern, const XServer *x) {
+    double plain = 1e9, filtered = 1e9;
+    Figures best;
+    for (int i = 0; i < 3; ++i) {
+        plain = std::min(plain, RunForm(total, pattern, 1, x).seconds);
+        const Figures run = RunForm(total, pattern, 1, x, true);
+        if (run.seconds < filtered) {
+            filtered = run.seconds;
+            best = run;
+        }
+    }
+    const double mib = double(total) / MiB;
+    PrintFlood("filter + 2 highlights:", best, mib, x != nullptr);
+    const double ratio = plain / filtered;
+    std::printf("    (filter \"%s\", shipped settings) rate %.2f of the same without, %.1f "
+                "MiB/s (target at least 0.8: %s)\n",
+                FilterPattern, ratio, mib / plain, Verdict(ratio >= 0.8));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -691,6 +746,10 @@ int main(int argc, char **argv) {
         PrintPaced("tarvelink:", paced, withX);
         return 0;
     }
+    if (args.contains(QStringLiteral("--filter-only"))) {
+        PrintFilterRow(total, pattern, withX ? &x : nullptr);
+        return 0;
+    }
     if (args.contains(QStringLiteral("--readout-only"))) {
         PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
         return 0;
@@ -718,6 +777,11 @@ int main(int argc, char **argv) {
 
     const Figures cat = RunBareCat(total, pattern);
     const Figures shipped = RunForm(total, pattern, 1, withX ? &x : nullptr);
+    if (args.contains(QStringLiteral("--flood-only"))) {
+        PrintFlood("shipped settings:", shipped, mib, withX);
+        PrintAgainstCat(bare, cat, shipped, mib);
+        return 0;
+    }
     const Figures noClear = RunForm(total, pattern, 0, withX ? &x : nullptr);
     const Figures paced = RunPacedForm(seconds, withX ? &x : nullptr);
     const bool peer = withX && Installed("gtkterm");
@@ -736,15 +800,7 @@ int main(int argc, char **argv) {
     const double perByte = double(noClear.rssGrowth) / double(total);
     std::printf("    %.2f bytes of memory per received byte (target at most 1.6: %s)\n", perByte,
                 Verdict(perByte <= 1.6));
-    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
-                bare.cpu / mib);
-    std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
-                "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
-    const double rateRatio = cat.seconds / shipped.seconds;
-    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
-    std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
-                "per MiB %.2f (target at most 1.5: %s)\n",
-                rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
+    PrintAgainstCat(bare, cat, shipped, mib);
     std::printf("  input-event latency during the shipped-settings flood: median %.2f ms, worst "
                 "%.2f ms (%d samples)\n",
                 shipped.latencyMedianMs, shipped.latencyWorstMs, shipped.latencySamples);
@@ -772,6 +828,7 @@ int main(int argc, char **argv) {
                 small, large, large / small);
     std::printf("  scrolling the log of %d lines: %.3f ms a page, painted\n", noClear.lines,
                 noClear.scrollMs);
+    PrintFilterRow(total, pattern, withX ? &x : nullptr);
     PrintReadoutRow(std::min<qint64>(total, 30 * qint64(MiB)));
     return 0;
 }

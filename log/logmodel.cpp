@@ -1,6 +1,7 @@
 #include "logmodel.h"
 
 #include "platform/core/ansi.h"
+#include "platform/core/checksum.h"
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,14 @@ QChar *WidenDigits(QChar *out, const char *text, qsizetype size) {
     return out + size;
 }
 
+// A frame of at least one byte before its two CRC bytes, low byte first.
+bool FailsModbusCrc(QByteArrayView frame) {
+    if (frame.size() < 3)
+        return true;
+    const QByteArray crc = checksumBytes(ChecksumKind::ModbusCRC16, frame.first(frame.size() - 2));
+    return frame.last(2) != QByteArrayView(crc);
+}
+
 } // namespace
 
 int LogModel::rowCount(const QModelIndex &parent) const {
@@ -82,9 +91,37 @@ int LogModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant LogModel::data(const QModelIndex &index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_count)
+    if (!index.isValid() || index.row() >= m_count)
         return {};
-    return text(index.row());
+    if (role == Qt::DisplayRole)
+        return text(index.row());
+    if (role == Qt::ForegroundRole) {
+        const QColor color = colour(index.row());
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    return {};
+}
+
+QColor LogModel::colour(int index) const {
+    const LineShape form = shape(index);
+    if (m_crcWarning && !form.sent && !form.note && FailsModbusCrc(payload(index)))
+        return QColor::fromRgba(CrcWarningColor);
+    for (const HighlightRule &rule : m_highlights)
+        if (rule.matcher.matches(*this, index))
+            return rule.color;
+    return {};
+}
+
+void LogModel::setHighlights(std::vector<HighlightRule> rules) {
+    m_highlights = std::move(rules);
+    changedAll({Qt::ForegroundRole});
+}
+
+void LogModel::setCrcWarning(bool on) {
+    if (on == m_crcWarning)
+        return;
+    m_crcWarning = on;
+    changedAll({Qt::ForegroundRole});
 }
 
 int LogModel::count() const {
@@ -299,9 +336,9 @@ void LogModel::setTimeFormat(TimeFormat format) {
         changedAll();
 }
 
-void LogModel::changedAll() {
+void LogModel::changedAll(const QList<int> &roles) {
     if (m_count > 0)
-        emit dataChanged(index(0), index(int(m_count - 1)), {Qt::DisplayRole});
+        emit dataChanged(index(0), index(int(m_count - 1)), roles);
 }
 
 qsizetype LogModel::writeStamp(char *out, int index) const {

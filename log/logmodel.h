@@ -1,13 +1,16 @@
 #pragma once
 
 #include "lineformat.h"
+#include "linematcher.h"
 #include "timestamp.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QColor>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace Tarvelink {
 
@@ -21,6 +24,12 @@ namespace Tarvelink {
 // share one, so a 16-byte line costs 24 bytes and growing never copies what
 // is already stored. A line holds at most MaxLineBytes bytes, the log at
 // most MaxLines lines; the oldest lines go an eighth at a time.
+// A row whose shown text matches is drawn in the rule's colour.
+struct HighlightRule {
+    LineMatcher matcher;
+    QColor color;
+};
+
 class LogModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -68,6 +77,10 @@ public:
     char *lastLineBuffer(qsizetype maxBytes);
     void commitLastLine(qsizetype bytes, End end);
 
+    // The lines dropped from the front since the log was last cleared: a
+    // row's index plus this numbers it for as long as it is held.
+    qint64 firstLineNumber() const { return m_dropped; }
+
     // Changes at every line added, grown, dropped or cleared: a writer that
     // kept a line open tells from it whether someone else wrote since.
     quint64 revision() const { return m_revision; }
@@ -86,6 +99,17 @@ public:
     // The stamp a row shows before its prefix, written at out (room for
     // MaxStampSize); its length, 0 with timestamps off.
     qsizetype writeStamp(char *out, int index) const;
+
+    // The colour a row is drawn in (Qt::ForegroundRole), decided when it is
+    // asked for: the warning colour for a received line that fails its
+    // check, else the first highlight rule it matches; invalid for the
+    // view's own.
+    QColor colour(int index) const;
+    void setHighlights(std::vector<HighlightRule> rules);
+    // Received lines whose last two bytes are not the Modbus CRC of the
+    // bytes before them are drawn in CrcWarningColor.
+    void setCrcWarning(bool on);
+    static constexpr QRgb CrcWarningColor = 0xFFD00000;
 
     // A row as the view shows it, and its length in characters.
     QString text(int index) const;
@@ -133,7 +157,7 @@ private:
     void pushRef(quint64 ref);
     void addBlock(Block block);
     void pushTime(qint64 time);
-    void changedAll();
+    void changedAll(const QList<int> &roles = {Qt::DisplayRole});
 
     std::deque<Block> m_blocks;
     quint64 m_firstBlock = 0; // the number of m_blocks.front() since the start
@@ -150,6 +174,8 @@ private:
     bool m_timestamps = false;
     TimeFormat m_timeFormat = TimeFormat::Time;
     int m_columns = 0;
+    std::vector<HighlightRule> m_highlights;
+    bool m_crcWarning = false;
 };
 
 } // namespace Tarvelink

@@ -5,53 +5,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace Tarvelink {
-
-namespace {
-
-// Each byte as the view shows it, folded for a comparison without case.
-std::array<char16_t, 256> MakeFoldedBytes() {
-    std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-        table[size_t(b)] = LogModel::DisplayChar(quint8(b)).toCaseFolded().unicode();
-    return table;
-}
-
-const std::array<char16_t, 256> FoldedBytes = MakeFoldedBytes();
-
-// The first byte whose shown character folds as each byte's does: texts and
-// needles compared through it match as their shown, case-folded characters
-// do, a byte at a time.
-std::array<char, 256> MakeCanonicalBytes() {
-    std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        int first = 0;
-        while (FoldedBytes[size_t(first)] != FoldedBytes[size_t(b)])
-            ++first;
-        table[size_t(b)] = char(first);
-    }
-    return table;
-}
-
-const std::array<char, 256> CanonicalBytes = MakeCanonicalBytes();
-
-// The needle as canonical bytes; nothing when one of its characters is no
-// byte's shown character, so that no row can hold it.
-std::optional<QByteArray> CanonicalNeedle(const QString &folded) {
-    QByteArray bytes;
-    for (const QChar c : folded) {
-        const auto at = std::find(FoldedBytes.begin(), FoldedBytes.end(), c.unicode());
-        if (at == FoldedBytes.end())
-            return std::nullopt;
-        bytes.append(CanonicalBytes[size_t(at - FoldedBytes.begin())]);
-    }
-    return bytes;
-}
-
-} // namespace
 
 std::optional<QByteArray> ParseHexPattern(const QString &text, QString *bad) {
     QByteArray bytes;
@@ -108,12 +64,11 @@ LogSearch::LogSearch(const LogModel &log, QObject *parent) : QObject(parent), m_
 void LogSearch::start(const QString &needle, int from, bool forward) {
     cancel();
     m_byBytes = false;
-    const std::optional<QByteArray> canonical = CanonicalNeedle(needle.toCaseFolded());
-    if (needle.isEmpty() || !canonical) {
+    m_matcher = LineMatcher::Text(needle);
+    if (!m_matcher.canMatch()) {
         emit finished(-1);
         return;
     }
-    m_pattern = *canonical;
     begin(from, forward);
 }
 
@@ -150,12 +105,7 @@ void LogSearch::cancel() {
 bool LogSearch::matches(int row) {
     if (m_byBytes)
         return m_log.payload(row).indexOf(m_pattern) >= 0;
-    // resize(0) keeps the buffer, where clear() would give it back.
-    m_text.resize(0);
-    m_log.appendRecordLine(m_text, row);
-    for (char &c : m_text)
-        c = CanonicalBytes[quint8(c)];
-    return QByteArrayView(m_text).indexOf(m_pattern) >= 0;
+    return m_matcher.matches(m_log, row);
 }
 
 bool LogSearch::step(int rows) {

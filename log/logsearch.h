@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linematcher.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,10 +57,9 @@ private:
     void begin(int from, bool forward);
 
     const LogModel &m_log;
-    // The bytes looked for: a pattern, or the text's canonical bytes.
     QByteArray m_pattern;
     bool m_byBytes = false;
-    QByteArray m_text;
+    LineMatcher m_matcher;
     QTimer m_next;
     qsizetype m_total = 0;
     qsizetype m_left = 0;

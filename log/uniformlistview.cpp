@@ -2,6 +2,7 @@
 
 #include "controlbox.h"
 #include "frameclock.h"
+#include "logfilter.h"
 #include "logmodel.h"
 
 #include <QEvent>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -71,6 +73,7 @@ UniformListView::UniformListView(QWidget *parent) : QAbstractItemView(parent) {
 
 void UniformListView::setModel(QAbstractItemModel *model) {
     m_log = qobject_cast<const LogModel *>(model);
+    m_filter = qobject_cast<const LogFilter *>(model);
     forgetLayout();
     QAbstractItemView::setModel(model);
     measureAfresh();
@@ -82,6 +85,7 @@ void UniformListView::measureAfresh() {
     m_rowHeight = 0;
     m_widestChars = 0;
     m_widestPixels = 0;
+    m_unmeasuredRow = -1;
     widenFor(0, rowCount() - 1);
 }
 
@@ -104,6 +108,11 @@ int UniformListView::rowHeight() const {
 
 const LogModel *UniformListView::log() const {
     return m_log && static_cast<const QAbstractItemModel *>(m_log) == model() ? m_log : nullptr;
+}
+
+const LogFilter *UniformListView::filter() const {
+    return m_filter && static_cast<const QAbstractItemModel *>(m_filter) == model() ? m_filter
+                                                                                    : nullptr;
 }
 
 int UniformListView::fullRows() const {
@@ -133,6 +142,7 @@ QRect UniformListView::visualRect(const QModelIndex &index) const {
     const qint64 y = qint64(index.row() - topRow()) * rowHeight();
     if (y < std::numeric_limits<int>::min() / 2 || y > std::numeric_limits<int>::max() / 2)
         return QRect();
+    widenForAppended();
     const int width = qMax(viewport()->width(), m_widestPixels);
     return QRect(-horizontalOffset(), int(y), width, rowHeight());
 }
@@ -172,7 +182,11 @@ void UniformListView::reset() {
     m_anchorRow = -1;
     m_rows.clear();
     QAbstractItemView::reset();
+    // A log's rows are each one line of the font, so a clear keeps their
+    // height; it clears hundreds of times a second with AutoClear.
+    const int height = log() || filter() ? m_rowHeight : 0;
     measureAfresh();
+    m_rowHeight = height;
     damage(viewport()->rect());
 }
 
@@ -296,6 +310,7 @@ void UniformListView::updateScrollBars() {
         vertical->setValue(vertical->maximum());
     vertical->setSingleStep(1);
     vertical->setPageStep(visible);
+    widenForAppended();
     horizontalScrollBar()->setRange(0, qMax(0, m_widestPixels - viewport()->width()));
     horizontalScrollBar()->setSingleStep(qMax(1, int(m_cellWidth)));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -305,10 +320,14 @@ void UniformListView::rowsInserted(const QModelIndex &parent, int start, int end
     QAbstractItemView::rowsInserted(parent, start, end);
     if (parent != rootIndex())
         return;
-    widenFor(start, end);
     // Rows inserted before the last one move the rows below them.
     const bool appended = end == rowCount() - 1;
+    if (appended && m_unmeasuredRow < 0)
+        m_unmeasuredRow = start;
     if (!appended) {
+        // The rows waiting to be measured moved down with the rest.
+        widenFor(m_unmeasuredRow < 0 ? start : qMin(start, m_unmeasuredRow), rowCount() - 1);
+        m_unmeasuredRow = -1;
         m_rows.clear();
         damageRows(start, rowCount() - 1);
         return;
@@ -323,6 +342,7 @@ void UniformListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start,
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     if (parent != rootIndex())
         return;
+    widenForAppended();
     const int removed = end - start + 1;
     if (m_anchorRow > end)
         m_anchorRow -= removed;
@@ -355,6 +375,7 @@ void UniformListView::dataChanged(const QModelIndex &topLeft, const QModelIndex 
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (!topLeft.isValid() || topLeft.parent() != rootIndex())
         return;
+    widenForAppended();
     const int widest = m_widestPixels;
     // Every row changed (timestamps on or off): the widest may be narrower.
     if (topLeft.row() == 0 && bottomRight.row() == rowCount() - 1) {
@@ -476,8 +497,12 @@ void UniformListView::forgetLayout() {
 
 const UniformListView::LaidOutRow &UniformListView::laidOut(int row) {
     auto it = m_rows.find(row);
-    if (it == m_rows.end())
-        it = m_rows.insert(row, layOut(model()->index(row, 0, rootIndex()).data().toString()));
+    if (it == m_rows.end()) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        LaidOutRow laid = layOut(index.data().toString());
+        laid.color = index.data(Qt::ForegroundRole).value<QColor>();
+        it = m_rows.insert(row, std::move(laid));
+    }
     return *it;
 }
 
@@ -526,7 +551,9 @@ UniformListView::LaidOutRow UniformListView::layOut(const QString &text) const {
 // The text stands centred in the row's height, TextMargin from its left.
 void UniformListView::drawRow(QPainter &painter, const LaidOutRow &row, QPoint topLeft,
                               bool selected) {
-    const QColor color = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor color = selected              ? palette().color(QPalette::HighlightedText)
+                         : row.color.isValid() ? row.color
+                                               : palette().color(QPalette::Text);
     painter.setPen(color);
     const QFontMetricsF metrics(font());
     const qreal left = topLeft.x() + TextMargin;
@@ -574,23 +601,34 @@ void UniformListView::changeEvent(QEvent *event) {
     QAbstractItemView::changeEvent(event);
 }
 
+void UniformListView::widenForAppended() const {
+    if (m_unmeasuredRow < 0)
+        return;
+    const int first = std::exchange(m_unmeasuredRow, -1);
+    widenFor(first, rowCount() - 1);
+}
+
 // The text width of the widest row. A LogModel tells a row's length without
-// decoding it, and in the fixed-pitch log one byte is one character cell;
-// other models are measured row by row.
-void UniformListView::widenFor(int start, int end) {
+// decoding it (a LogFilter through its log), and in the fixed-pitch log one
+// byte is one character cell; other models are measured row by row.
+void UniformListView::widenFor(int start, int end) const {
     if (!model() || end < start)
         return;
     for (int row = start; row <= end; ++row) {
         if (const LogModel *lines = log()) {
             m_widestChars =
                 qMax(m_widestChars, int(qMin<qsizetype>(lines->displayLength(row), 1 << 20)));
+        } else if (const LogFilter *shown = filter()) {
+            m_widestChars =
+                qMax(m_widestChars,
+                     int(qMin<qsizetype>(shown->log().displayLength(shown->logRow(row)), 1 << 20)));
         } else {
             const QString text = model()->index(row, 0, rootIndex()).data().toString();
             m_widestPixels =
                 qMax(m_widestPixels, fontMetrics().horizontalAdvance(text) + 2 * TextMargin);
         }
     }
-    if (log() && m_widestChars > 0)
+    if ((log() || filter()) && m_widestChars > 0)
         m_widestPixels = qMax(m_widestPixels, ContentWidth(m_widestChars, m_cellWidth, TextMargin));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 
 namespace Tarvelink {
 
+class LogFilter;
 class LogModel;
 
 // A list view for millions of rows of one height, such as the traffic log.
@@ -87,6 +89,8 @@ private:
         QGlyphRun glyphs;
         std::vector<std::pair<qreal, char16_t>> symbols;
         std::vector<std::pair<qreal, QChar>> others;
+        // The model's foreground colour for the row; invalid for the text's.
+        QColor color;
     };
 
     int rowCount() const;
@@ -97,7 +101,9 @@ private:
     int rowAt(int y) const;
     // The row at y, above or below the viewport too, within the rows.
     int rowNearest(int y) const;
-    void widenFor(int start, int end);
+    void widenFor(int start, int end) const;
+    // Measures the rows appended since the last measure.
+    void widenForAppended() const;
     void measureAfresh();
     void updateScrollBars();
     // Marks part of the viewport for the next frame.
@@ -112,12 +118,19 @@ private:
     // The model as a LogModel, while it is one.
     const LogModel *log() const;
 
+    // The model as a LogFilter, while it is one.
+    const LogFilter *filter() const;
+
     const LogModel *m_log = nullptr;
+    const LogFilter *m_filter = nullptr;
     mutable int m_rowHeight = 0;
     QTimer m_frameTimer;
     QRegion m_damage;
-    int m_widestChars = 0;
-    int m_widestPixels = 0;
+    // Appended rows are measured when the width is needed, at the latest at
+    // the next frame: a log that clears itself never measures most of them.
+    mutable int m_widestChars = 0;
+    mutable int m_widestPixels = 0;
+    mutable int m_unmeasuredRow = -1;
     mutable int m_anchorRow = -1;
     bool m_follow = false;
     int m_paintCount = 0;

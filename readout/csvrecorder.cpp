@@ -25,7 +25,6 @@ void CsvRecorder::Stop() {
         return;
     m_writer.stop();
     qCDebug(lcReadout) << "recording to" << m_path << "stopped";
-    m_path.clear();
 }
 
 void CsvRecorder::Take(const ValueRow &row) {
@@ -33,12 +32,11 @@ void CsvRecorder::Take(const ValueRow &row) {
         m_writer.append(CaptureWriter::Stream::Bytes, CsvRow(row));
 }
 
+// Also after Stop(): a target that took nothing meanwhile loses what was
+// queued, and that is told too.
 void CsvRecorder::Writer_Failed(const QString &description) {
-    if (!m_writer.active())
-        return;
-    const QString path = m_path;
     Stop();
-    emit Failed(path, description);
+    emit Failed(m_path, description);
 }
 
 } // namespace Tarvelink

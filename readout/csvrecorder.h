@@ -22,6 +22,8 @@ public:
     void Start(const QString &path, const QStringList &columns);
     void Stop();
     bool active() const { return m_writer.active(); }
+    // The file of the last recording started, kept after its stop so a
+    // failure told later still names it.
     const QString &path() const { return m_path; }
 
     void Take(const ValueRow &row);

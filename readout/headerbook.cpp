@@ -2,6 +2,9 @@
 
 #include "platform/core/ansi.h"
 
+#include <algorithm>
+#include <array>
+
 namespace Tarvelink {
 
 namespace {
@@ -23,26 +26,43 @@ bool HasSeparator(QByteArrayView line, FieldSeparator separator) {
     return line.trimmed().contains(' ') || line.trimmed().contains('\t');
 }
 
-// The names of line cut at separator, when every field is one. A line of
-// numbers fails at its first field, before any name is made of it.
-std::optional<QStringList> NamesOf(QByteArrayView line, FieldSeparator separator) {
+// Whether ReceivedName() keeps something of a field with this byte in it: a
+// character that is neither a control nor a blank.
+std::array<bool, 256> NameBytes() {
+    std::array<bool, 256> named{};
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = AnsiToChar(quint8(b));
+        named[size_t(b)] = c.category() != QChar::Other_Control && !c.isSpace();
+    }
+    return named;
+}
+
+bool HasName(QByteArrayView field) {
+    static const std::array<bool, 256> named = NameBytes();
+    return std::any_of(field.begin(), field.end(), [](char b) { return named[quint8(b)]; });
+}
+
+// The field count of line cut at separator when every field is a name, else
+// 0. A line of numbers fails at its first field.
+int NameCount(QByteArrayView line, FieldSeparator separator) {
     const bool decimalComma = separator != FieldSeparator::Comma;
     int count = 0;
     FieldWalk walk(line, separator);
     for (QByteArrayView field; walk.Next(field);)
-        if (++count > HeaderBook::MaxFields || ReadValue(field, decimalComma))
-            return std::nullopt;
-    if (count == 0)
-        return std::nullopt;
-    QStringList names;
-    walk = FieldWalk(line, separator);
-    for (QByteArrayView field; walk.Next(field);) {
-        const QString name = ReceivedName(field);
-        if (name.isEmpty())
-            return std::nullopt;
-        names << name;
-    }
-    return names;
+        if (++count > HeaderBook::MaxFields || !HasName(field) || ReadValue(field, decimalComma))
+            return 0;
+    return count;
+}
+
+// Where the line of a separator and field count (1 to MaxFields) is kept.
+std::size_t Slot(FieldSeparator separator, int fields) {
+    return std::size_t(int(separator) * HeaderBook::MaxFields + fields - 1);
+}
+
+// resize(0) keeps the buffer for the next header of the same shape.
+void Keep(QByteArray &kept, QByteArrayView line) {
+    kept.resize(0);
+    kept.append(line.data(), line.size());
 }
 
 } // namespace
@@ -61,21 +81,36 @@ void HeaderBook::Take(QByteArrayView line) {
         if (!HasSeparator(line, separator))
             continue;
         cut = true;
-        if (std::optional<QStringList> names = NamesOf(line, separator))
-            m_names[{separator, int(names->size())}] = std::move(*names);
+        if (const int count = NameCount(line, separator))
+            Keep(m_lines[Slot(separator, count)], line);
     }
     // A line without a separator names the one channel of a line of one
     // number, which reads as a comma line.
-    if (!cut)
-        if (std::optional<QStringList> names = NamesOf(line, FieldSeparator::Comma))
-            m_names[{FieldSeparator::Comma, 1}] = std::move(*names);
+    if (!cut && NameCount(line, FieldSeparator::Comma))
+        Keep(m_lines[Slot(FieldSeparator::Comma, 1)], line);
+}
+
+void HeaderBook::Clear() {
+    for (QByteArray &line : m_lines)
+        line.clear();
+}
+
+std::size_t HeaderBook::size() const {
+    return std::size_t(std::count_if(m_lines.begin(), m_lines.end(),
+                                     [](const QByteArray &line) { return !line.isEmpty(); }));
 }
 
 std::optional<QStringList> HeaderBook::Names(const NumberLine &shape) const {
-    const auto found = m_names.find({shape.separator, shape.fields});
-    if (found == m_names.end())
+    if (shape.fields < 1 || shape.fields > MaxFields)
         return std::nullopt;
-    return found->second;
+    const QByteArray &line = m_lines[Slot(shape.separator, shape.fields)];
+    if (line.isEmpty())
+        return std::nullopt;
+    QStringList names;
+    FieldWalk walk(line, shape.separator);
+    for (QByteArrayView field; walk.Next(field);)
+        names << ReceivedName(field);
+    return names;
 }
 
 } // namespace Tarvelink

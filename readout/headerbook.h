@@ -2,11 +2,11 @@
 
 #include "lineparse.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
-#include <map>
+#include <array>
 #include <optional>
-#include <utility>
 
 namespace Tarvelink {
 
@@ -14,20 +14,23 @@ namespace Tarvelink {
 // line of names that no number is among ("temp,hum,pres"). A board prints it
 // once at boot, long before the window that names its channels is opened.
 // At most four separators times MaxFields entries, each of at most MaxLine
-// bytes of names.
+// bytes. A flood of text makes nearly every line a header, so a line is
+// judged on its bytes and kept as they are; its names are made only when
+// asked for.
 class HeaderBook {
 public:
     static constexpr int MaxFields = 32;
     static constexpr qsizetype MaxLine = 1024;
 
     void Take(QByteArrayView line);
-    void Clear() { m_names.clear(); }
+    void Clear();
     // The names of the last header of that shape.
     std::optional<QStringList> Names(const NumberLine &shape) const;
-    std::size_t size() const { return m_names.size(); }
+    std::size_t size() const;
 
 private:
-    std::map<std::pair<FieldSeparator, int>, QStringList> m_names;
+    // The line kept for each separator and field count, empty for none.
+    std::array<QByteArray, 4 * MaxFields> m_lines;
 };
 
 // A name as the device wrote it, blanks at the ends and every control

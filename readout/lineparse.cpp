@@ -32,6 +32,18 @@ QByteArrayView Trimmed(QByteArrayView text) {
     return text.sliced(from, to - from);
 }
 
+// Where the first blank is, else the size: a search per blank, each only as
+// far as the nearest found so far, since fields of text are long and blanks
+// rare.
+qsizetype FirstBlank(QByteArrayView text) {
+    const char *const from = text.data();
+    const char *nearest = from + text.size();
+    for (const char blank : {' ', '\t', '\r'})
+        if (const void *at = std::memchr(from, blank, std::size_t(nearest - from)))
+            nearest = static_cast<const char *>(at);
+    return nearest - from;
+}
+
 char SeparatorChar(FieldSeparator separator) {
     switch (separator) {
     case FieldSeparator::Comma:
@@ -135,9 +147,7 @@ bool FieldWalk::Next(QByteArrayView &field) {
     if (m_done)
         return false;
     if (m_spaces) {
-        qsizetype end = 0;
-        while (end < m_rest.size() && !IsBlank(m_rest[end]))
-            ++end;
+        qsizetype end = FirstBlank(m_rest);
         field = m_rest.first(end);
         while (end < m_rest.size() && IsBlank(m_rest[end]))
             ++end;

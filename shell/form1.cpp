@@ -111,9 +111,14 @@ void Form1::CreateControls() {
     List1 = new LogView(m_client);
     List1->setGeometry(LogGeometry(QSize(ClientWidth, ClientHeight)));
     List1->setModel(&m_terminal->Log());
-    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, m_terminal.get(),
-            &Terminal::List1_Click);
-    m_logMenu = new LogMenu(*List1, *m_terminal, *this);
+    connect(List1, &LogView::rowsSelected, m_terminal.get(), &Terminal::List1_Click);
+    m_logMenu = new LogMenu(*List1, *m_terminal, m_dialogs, *this);
+    connect(m_logMenu, &LogMenu::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            ClearMessagePanel();
+        else
+            ShowMessage(text);
+    });
     m_client->installEventFilter(this);
 
     lblEasterEgg = new QLabel(MakerName + QStringLiteral(", ") + HomePageAddress, m_client);
@@ -339,9 +344,9 @@ int Form1::DataType() const {
 }
 
 // The line a plain click selected, also while Shift has extended the
-// selection from it.
+// selection from it; its place in the whole log while a filter is on.
 int Form1::SelectedIndex() const {
-    return List1->anchorRow();
+    return m_logMenu ? m_logMenu->LogRow(List1->anchorRow()) : List1->anchorRow();
 }
 
 void Form1::DrawBevel(DrawingSurface &Surface, const Rect &rect, int InnerStyle, int OuterStyle) {

@@ -1,9 +1,14 @@
 #include "logmenu.h"
 
+#include "filterbox.h"
 #include "findbox.h"
+#include "highlightdialog.h"
+#include "log/frameclock.h"
 #include "log/lineformat.h"
+#include "log/logfilter.h"
 #include "log/logsearch.h"
 #include "logview.h"
+#include "platform/gui/dialogs.h"
 #include "terminal/terminal.h"
 
 #include <QAction>
@@ -15,6 +20,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -44,10 +50,12 @@ void PlaceBesideWindow(QWidget &box, const QWidget &window) {
 
 } // namespace
 
-LogMenu::LogMenu(LogView &view, Terminal &terminal, QWidget &window)
-    : QObject(&window), m_view(view), m_terminal(terminal), m_window(window),
+LogMenu::LogMenu(LogView &view, Terminal &terminal, Dialogs &dialogs, QWidget &window)
+    : QObject(&window), m_view(view), m_terminal(terminal), m_dialogs(dialogs), m_window(window),
       m_search(new LogSearch(terminal.Log(), this)) {
     CreateActions();
+    m_filterStatus.setSingleShot(true);
+    connect(&m_filterStatus, &QTimer::timeout, this, &LogMenu::ShowFilterStatus);
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_view, &QWidget::customContextMenuRequested, this, &LogMenu::List1_ContextMenu);
     connect(m_search, &LogSearch::progress, this, &LogMenu::Search_Progress);
@@ -56,10 +64,15 @@ LogMenu::LogMenu(LogView &view, Terminal &terminal, QWidget &window)
 
 LogMenu::~LogMenu() {
     delete m_findBox.data();
+    delete m_filterBox.data();
 }
 
 FindBox *LogMenu::findBox() const {
     return m_findBox.data();
+}
+
+FilterBox *LogMenu::filterBox() const {
+    return m_filterBox.data();
 }
 
 void LogMenu::CreateActions() {
@@ -75,6 +88,9 @@ void LogMenu::CreateActions() {
     mnuFind =
         Command(this, QStringLiteral("Find..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     mnuFindBytes = Command(this, QStringLiteral("Find Bytes..."), {});
+    mnuFilter = Command(this, QStringLiteral("Filter..."),
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)});
+    mnuHighlight = Command(this, QStringLiteral("Highlight..."), {});
     mnuShowAs = new QMenu(QStringLiteral("Show Whole Log As"), mnuLog);
     mnuShowAscii =
         Command(this, QStringLiteral("Ascii"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A)});
@@ -110,7 +126,7 @@ void LogMenu::CreateActions() {
 
     mnuLog->addActions({mnuCopy, mnuCopyAll, mnuCopyPayload, mnuSelectAll});
     mnuLog->addSeparator();
-    mnuLog->addActions({mnuFind, mnuFindBytes});
+    mnuLog->addActions({mnuFind, mnuFindBytes, mnuFilter, mnuHighlight});
     mnuLog->addSeparator();
     mnuLog->addMenu(mnuShowAs);
     mnuLog->addActions({mnuFollow, mnuTimestamps});
@@ -120,8 +136,8 @@ void LogMenu::CreateActions() {
     mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
     m_window.addActions({mnuCopy, mnuCopyAll, mnuCopyPayload, mnuSelectAll, mnuFind, mnuFindBytes,
-                         mnuShowAscii, mnuShowDec, mnuShowHex, mnuShowHexAscii, mnuFollow,
-                         mnuTimestamps, mnuConnect, mnuTools, mnuReadout, mnuFindNext,
+                         mnuFilter, mnuShowAscii, mnuShowDec, mnuShowHex, mnuShowHexAscii,
+                         mnuFollow, mnuTimestamps, mnuConnect, mnuTools, mnuReadout, mnuFindNext,
                          mnuFindPrevious});
 
     connect(mnuCopy, &QAction::triggered, this, &LogMenu::mnuCopy_Click);
@@ -130,6 +146,8 @@ void LogMenu::CreateActions() {
     connect(mnuSelectAll, &QAction::triggered, this, &LogMenu::mnuSelectAll_Click);
     connect(mnuFind, &QAction::triggered, this, &LogMenu::mnuFind_Click);
     connect(mnuFindBytes, &QAction::triggered, this, &LogMenu::mnuFindBytes_Click);
+    connect(mnuFilter, &QAction::triggered, this, &LogMenu::mnuFilter_Click);
+    connect(mnuHighlight, &QAction::triggered, this, &LogMenu::mnuHighlight_Click);
     connect(mnuFindNext, &QAction::triggered, this, &LogMenu::mnuFindNext_Click);
     connect(mnuFindPrevious, &QAction::triggered, this, &LogMenu::mnuFindPrevious_Click);
     const std::pair<QAction *, int> shownAs[] = {{mnuShowAscii, DataTypeAscii},
@@ -168,44 +186,53 @@ void LogMenu::ApplySettings() {
         mnuDelta->setChecked(true);
         break;
     }
+    SetHighlights(ReadHighlights(m_terminal.settingsPath()));
+    m_terminal.AddSettingsSource([this] { return HighlightSection(m_highlights); });
 }
 
 void LogMenu::List1_ContextMenu(const QPoint &position) {
     mnuLog->popup(m_view.viewport()->mapToGlobal(position));
 }
 
-// Selected rows in log order; a selection made of several ranges copies
-// them one after the other.
-QString LogMenu::SelectedText(QString (LogModel::*source)(int, int) const) const {
+// Selected rows in order; a selection made of several ranges copies them
+// one after the other.
+QString LogMenu::SelectedText(bool payload) const {
     QList<QItemSelectionRange> ranges = m_view.selectionModel()->selection();
     std::sort(ranges.begin(), ranges.end(),
               [](const QItemSelectionRange &a, const QItemSelectionRange &b) {
                   return a.top() < b.top();
               });
-    const LogModel &log = m_terminal.Log();
     QString text;
     for (const QItemSelectionRange &range : ranges) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += (log.*source)(range.top(), range.bottom());
+        text += ShownText(range.top(), range.bottom(), payload);
     }
     return text;
 }
 
+QString LogMenu::ShownText(int first, int last, bool payload) const {
+    if (m_filter)
+        return payload ? m_filter->payloadText(first, last) : m_filter->text(first, last);
+    const LogModel &log = m_terminal.Log();
+    return payload ? log.payloadText(first, last) : log.text(first, last);
+}
+
 void LogMenu::mnuCopy_Click() {
     if (m_view.selectionModel()->hasSelection())
-        QApplication::clipboard()->setText(SelectedText(&LogModel::text));
+        QApplication::clipboard()->setText(SelectedText(false));
 }
 
 void LogMenu::mnuCopyPayload_Click() {
     if (m_view.selectionModel()->hasSelection())
-        QApplication::clipboard()->setText(SelectedText(&LogModel::payloadText));
+        QApplication::clipboard()->setText(SelectedText(true));
 }
 
+// The lines shown: with a filter on, only those that match.
 void LogMenu::mnuCopyAll_Click() {
-    const LogModel &log = m_terminal.Log();
-    if (log.count() > 0)
-        QApplication::clipboard()->setText(log.text(0, log.count() - 1));
+    const int rows = m_view.model()->rowCount();
+    if (rows > 0)
+        QApplication::clipboard()->setText(ShownText(0, rows - 1, false));
 }
 
 void LogMenu::mnuSelectAll_Click() {
@@ -257,7 +284,7 @@ void LogMenu::Find(bool forward) {
         return;
     }
     const QModelIndex current = m_view.currentIndex();
-    const int from = current.isValid() ? current.row() : -1;
+    const int from = current.isValid() ? LogRow(current.row()) : -1;
     ShowStatus(QString());
     if (!m_byBytes) {
         m_search->start(m_needle, from, forward);
@@ -281,8 +308,109 @@ void LogMenu::Search_Finished(int row) {
         ShowStatus(QStringLiteral("Not found"));
         return;
     }
+    const int shown = m_filter ? m_filter->rowOf(row) : row;
+    if (shown < 0) {
+        ShowStatus(QStringLiteral("Found in line %1, which the filter hides").arg(row + 1));
+        return;
+    }
     ShowStatus(QString());
-    m_view.selectRow(row);
+    m_view.selectRow(shown);
+}
+
+int LogMenu::LogRow(int viewRow) const {
+    return m_filter ? m_filter->logRow(viewRow) : viewRow;
+}
+
+void LogMenu::mnuFilter_Click() {
+    if (!m_filterBox) {
+        m_filterBox = new FilterBox(&m_window);
+        m_filterBox->txtFilter->setText(m_filterPattern);
+        connect(m_filterBox, &FilterBox::PatternChanged, this, &LogMenu::SetFilter);
+        // Enter takes up again a pattern the box still holds from before.
+        connect(m_filterBox->txtFilter, &QLineEdit::returnPressed, this,
+                [this] { SetFilter(m_filterBox->Pattern()); });
+        connect(m_filterBox, &QDialog::finished, this, &LogMenu::EndFilter);
+        PlaceBesideWindow(*m_filterBox, m_window);
+    }
+    m_filterBox->txtFilter->selectAll();
+    m_filterBox->show();
+    m_filterBox->raise();
+    m_filterBox->activateWindow();
+    m_filterBox->txtFilter->setFocus();
+}
+
+void LogMenu::SetFilter(const QString &pattern) {
+    if (pattern.isEmpty()) {
+        EndFilter();
+        return;
+    }
+    LineMatcher matcher = LineMatcher::Pattern(pattern);
+    if (!matcher.error().isEmpty()) {
+        if (m_filterBox)
+            m_filterBox->ShowStatus(matcher.error());
+        return;
+    }
+    if (m_filterBox)
+        m_filterBox->ShowStatus(QString());
+    m_filterPattern = pattern;
+    if (!m_filter) {
+        m_filter = new LogFilter(m_terminal.Log(), this);
+        connect(m_filter, &LogFilter::countsChanged, this, [this] {
+            if (!m_filterStatus.isActive())
+                m_filterStatus.start(MsToNextFrame());
+        });
+        m_filter->setMatcher(std::move(matcher));
+        ShowModel(m_filter);
+    } else {
+        m_filter->setMatcher(std::move(matcher));
+    }
+    ShowFilterStatus();
+}
+
+// The line the cursor was on stays in sight among all the lines again.
+void LogMenu::EndFilter() {
+    m_filterPattern.clear();
+    if (!m_filter)
+        return;
+    const QModelIndex current = m_view.currentIndex();
+    const int row = current.isValid() ? m_filter->logRow(current.row()) : -1;
+    ShowModel(&m_terminal.Log());
+    delete std::exchange(m_filter, nullptr);
+    m_filterStatus.stop();
+    if (row >= 0)
+        m_view.selectRow(row);
+    emit messageChanged(QString());
+}
+
+// The view makes a selection model for each model it is given and keeps
+// the old one; toggling the filter all day should not pile them up.
+void LogMenu::ShowModel(QAbstractItemModel *model) {
+    QItemSelectionModel *old = m_view.selectionModel();
+    m_view.setModel(model);
+    delete old;
+}
+
+void LogMenu::ShowFilterStatus() {
+    if (!m_filter)
+        return;
+    emit messageChanged(QStringLiteral("filter: %1, %2 of %3 lines")
+                            .arg(m_filterPattern)
+                            .arg(m_filter->rowCount())
+                            .arg(m_terminal.Log().count()));
+}
+
+void LogMenu::mnuHighlight_Click() {
+    QPointer<HighlightDialog> dialog = new HighlightDialog(m_highlights, &m_window);
+    QPointer<LogMenu> self(this);
+    m_dialogs.ShowModal(*dialog);
+    if (self && dialog && dialog->result() == QDialog::Accepted)
+        SetHighlights(dialog->Result());
+    delete dialog.data();
+}
+
+void LogMenu::SetHighlights(const HighlightSet &highlights) {
+    m_highlights = highlights;
+    m_terminal.Log().setHighlights(HighlightRules(highlights));
 }
 
 void LogMenu::ShowConnected(bool connected) {

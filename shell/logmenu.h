@@ -1,11 +1,14 @@
 #pragma once
 
 #include "log/timestamp.h"
+#include "terminal/highlightsettings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+class QAbstractItemModel;
 class QAction;
 class QMenu;
 class QPoint;
@@ -13,24 +16,29 @@ class QWidget;
 
 namespace Tarvelink {
 
+class Dialogs;
+class FilterBox;
 class FindBox;
+class LogFilter;
 class LogModel;
 class LogSearch;
 class LogView;
 class Terminal;
 
 // The log's context menu (the right button on the log) and the window-wide
-// shortcuts of its commands: copying as shown, selecting, finding, following
-// new data, timestamps, and the two windows beside the log. The Tools and
+// shortcuts of its commands: copying as shown, selecting, finding, showing
+// only the lines that match, highlighting, following new data, timestamps,
+// and the two windows beside the log. The Tools and
 // Readout windows are not built here; their items only ask for them.
 class LogMenu : public QObject {
     Q_OBJECT
 public:
-    LogMenu(LogView &view, Terminal &terminal, QWidget &window);
+    LogMenu(LogView &view, Terminal &terminal, Dialogs &dialogs, QWidget &window);
     ~LogMenu() override;
 
-    // The check marks and the view's following as the settings say; after
-    // the settings file has been read.
+    // The check marks, the view's following and the highlight rules as the
+    // settings say; after the settings file has been read. The rules are
+    // written back at shut-down.
     void ApplySettings();
 
     void mnuCopy_Click();
@@ -41,6 +49,8 @@ public:
     void mnuFindBytes_Click();
     void mnuFindNext_Click();
     void mnuFindPrevious_Click();
+    void mnuFilter_Click();
+    void mnuHighlight_Click();
     void mnuFollow_Click(bool checked);
     void mnuTimestamps_Click(bool checked);
     void mnuTimeFormat_Click(TimeFormat format);
@@ -52,6 +62,16 @@ public:
     void ShowConnected(bool connected);
 
     FindBox *findBox() const;
+    FilterBox *filterBox() const;
+    // The lines shown while a filter is on, else nothing.
+    const LogFilter *filter() const { return m_filter; }
+    // The log's row that a row of the view is (-1 for none).
+    int LogRow(int viewRow) const;
+    // Shows only the lines that match, or with an empty pattern all again; a
+    // malformed one changes nothing and is reported in the Filter window.
+    void SetFilter(const QString &pattern);
+    const HighlightSet &Highlights() const { return m_highlights; }
+    void SetHighlights(const HighlightSet &highlights);
     LogSearch &search() { return *m_search; }
 
     QMenu *mnuLog = nullptr;
@@ -61,6 +81,8 @@ public:
     QAction *mnuSelectAll = nullptr;
     QAction *mnuFind = nullptr;
     QAction *mnuFindBytes = nullptr;
+    QAction *mnuFilter = nullptr;
+    QAction *mnuHighlight = nullptr;
     QMenu *mnuShowAs = nullptr;
     QAction *mnuShowAscii = nullptr;
     QAction *mnuShowDec = nullptr;
@@ -87,22 +109,36 @@ signals:
     void connectionToggled();
     void resizableToggled(bool on);
     void readoutRequested();
+    // The status bar's message panel is to read text; empty clears it.
+    void messageChanged(const QString &text);
 
 private:
     void List1_ContextMenu(const QPoint &position);
     void CreateActions();
     void Find(bool forward);
     void OpenFindBox(bool byBytes);
-    // The selected rows in log order, each range as the text source gives it.
-    QString SelectedText(QString (LogModel::*source)(int, int) const) const;
+    // The selected rows in order, as shown or their payloads only.
+    QString SelectedText(bool payload) const;
+    // Rows first to last of the view, as shown or their payloads only.
+    QString ShownText(int first, int last, bool payload) const;
+    void EndFilter();
+    void ShowModel(QAbstractItemModel *model);
+    void ShowFilterStatus();
     void Search_Progress(int percent);
     void Search_Finished(int row);
     void ShowStatus(const QString &text);
 
     LogView &m_view;
     Terminal &m_terminal;
+    Dialogs &m_dialogs;
     QWidget &m_window;
     QPointer<FindBox> m_findBox;
+    QPointer<FilterBox> m_filterBox;
+    LogFilter *m_filter = nullptr;
+    QString m_filterPattern;
+    // The filter's counts go to the status bar once a frame at most.
+    QTimer m_filterStatus;
+    HighlightSet m_highlights;
     LogSearch *m_search = nullptr;
     QString m_needle;
     bool m_byBytes = false;

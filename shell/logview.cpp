@@ -21,4 +21,9 @@ LogView::LogView(QWidget *parent) : UniformListView(parent) {
     setSelectionMode(QAbstractItemView::ContiguousSelection);
 }
 
+void LogView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
+    UniformListView::selectionChanged(selected, deselected);
+    emit rowsSelected();
+}
+
 } // namespace Tarvelink

@@ -12,6 +12,14 @@ class LogView : public UniformListView {
     Q_OBJECT
 public:
     explicit LogView(QWidget *parent = nullptr);
+
+signals:
+    // The selection changed, whichever model the view shows.
+    void rowsSelected();
+
+protected:
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
 };
 
 } // namespace Tarvelink

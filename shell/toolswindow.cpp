@@ -451,8 +451,8 @@ QWidget *ToolsWindow::CreateTransfer() {
 
 bool ToolsWindow::eventFilter(QObject *watched, QEvent *event) {
     // Enter is taken before the box sees it, which would otherwise pick a
-    // list entry of the same text as well. The box has the focus and hands
-    // keys to its line edit past any filter, so it is watched too.
+    // list entry of the same text as well. The keyboard's keys reach the box,
+    // which hands them to its line without a filter seeing them there.
     if ((watched == cmbDevice || watched == cmbDevice->lineEdit()) &&
         event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -34,7 +34,7 @@ TransferEnd FileTransfer::Send(const QString &path) {
     m_lastBarRight = -1;
     TransferEnd end;
     try {
-        OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+        OpenedFile opened = OpenRegularFile(path);
         if (!opened.notRegular.isEmpty())
             throw Error(NotRegularText(path, opened.notRegular));
         if (!opened.file)

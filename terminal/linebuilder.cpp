@@ -46,6 +46,9 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
         breaker.Next(piece);
     }
     const qint64 time = LocalMs(arrival);
+    // Block lines are the block cut every perLine bytes; the breaker, whose
+    // state Begin() has set for the next block, need not walk them.
+    const bool cutEvenly = rule.rule == LineBreakRule::Block;
     while (newLines > 0) {
         const int batch = int(qMin<qsizetype>(newLines, MakeRoom(perLine, layout.logLimitMB)));
         m_log.beginAppend(batch, !received, time);
@@ -53,7 +56,12 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
             const qsizetype take = piece.end - piece.begin;
             std::memcpy(m_log.lineBuffer(take), bytes.data() + piece.begin, size_t(take));
             m_log.commitLine(take, m_shell.DataType(), LineEnd(rule, piece, n));
-            breaker.Next(piece);
+            if (cutEvenly) {
+                piece.begin = piece.end;
+                piece.end = qMin(n, piece.end + perLine);
+            } else {
+                breaker.Next(piece);
+            }
         }
         m_log.endAppend();
         newLines -= batch;

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include "frmsetting.h"
+#include "log/frameclock.h"
 #include "log/lineformat.h"
 #include "platform/core/ansi.h"
 #include "platform/core/errors.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <array>
+#include <utility>
 
 namespace Tarvelink {
 
@@ -34,6 +36,14 @@ Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QOb
     connect(&m_comm, &MSComm::OnComm, this, &Terminal::MSComm1_OnComm);
     connect(&m_comm, &MSComm::DeviceLost, this, &Terminal::MSComm1_DeviceLost);
     connect(&m_timer, &SendTimer::Timer, this, &Terminal::Timer1_Timer);
+    m_statusFrame.setSingleShot(true);
+    m_statusFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_statusFrame, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_statusStale, false) || m_unloaded)
+            return;
+        m_shell.RefreshStatusBar();
+        m_statusFrame.start(MsToNextFrame());
+    });
 }
 
 Terminal::~Terminal() = default;
@@ -133,11 +143,21 @@ void Terminal::MSComm1_OnComm() {
     emit BlockReceived(block);
     if (!self)
         return;
-    const bool refreshed = LogBytes(Direction::Received, block, arrival);
-    // A second refresh right after the line builder's would show the same
-    // picture; only a block the builder refused still needs one.
-    if (self && !refreshed)
+    if (LogBytes(Direction::Received, block, arrival))
+        RefreshStatusBarAtFrame();
+    else
         m_shell.RefreshStatusBar();
+}
+
+// The first block after a quiet frame shows at once; later ones within the
+// frame are shown together at its end.
+void Terminal::RefreshStatusBarAtFrame() {
+    if (m_statusFrame.isActive()) {
+        m_statusStale = true;
+        return;
+    }
+    m_shell.RefreshStatusBar();
+    m_statusFrame.start(MsToNextFrame());
 }
 
 void Terminal::MSComm1_DeviceLost(const QString &description) {
@@ -147,15 +167,21 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     m_reopenFailed = false;
     m_transfer.DeviceLost();
     // A device path that is awaited again says so in the log, without a box
-    // that would take the focus at every reset of a board.
-    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/')))
+    // that would take the focus at every reset of a board. A protocol
+    // transfer it breaks was asked for and waited on: its end, which leaves
+    // the box to the port, is told in one all the same.
+    if (m_options.Reopen && m_comm.deviceText().startsWith(QLatin1Char('/'))) {
         LogPortEvent(m_comm.deviceText(), QStringLiteral("lost"));
-    else
+        if (m_protocol.Running())
+            m_notices.PostLoss(description);
+    } else {
         m_notices.PostLoss(description);
+    }
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
-    LogBytes(direction, bytes, m_lines.Now());
+    if (LogBytes(direction, bytes, m_lines.Now()))
+        m_shell.RefreshStatusBar();
 }
 
 bool Terminal::LogBytes(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival) {
@@ -174,7 +200,6 @@ bool Terminal::LogBytes(Direction direction, QByteArrayView bytes, const Arrival
                   {m_settings.LineBytes, m_options.LineBreak,
                    LineGapNs(m_options, m_comm.settings()), m_options.LogLimitMB});
     ApplyAutoClear();
-    m_shell.RefreshStatusBar();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -116,8 +117,8 @@ public:
     // BordRate; a text the serial control refuses raises Error and changes
     // nothing.
     void SetLineSettings(const QString &text);
-    void SetChecksum(ChecksumKind kind) { m_options.Checksum = kind; }
-    void SetLineBreak(LineBreakRule rule) { m_options.LineBreak = rule; }
+    void SetChecksum(ChecksumKind kind);
+    void SetLineBreak(LineBreakRule rule);
     void SetProtocol(TransferProtocol protocol) { m_options.Protocol = protocol; }
     // A gap of its own in milliseconds, or the Modbus silence (automatic).
     void SetGap(int ms, bool automatic);
@@ -148,8 +149,9 @@ private:
     bool DevicePresent() const;
 
     // Bytes into lines by the settings and options; false when it wrote
-    // nothing, so the status bar was not refreshed.
+    // nothing. The caller refreshes the status bar.
     bool LogBytes(Direction direction, QByteArrayView bytes, const ArrivalTime &arrival);
+    void RefreshStatusBarAtFrame();
     void LogSentText(const QByteArray &bytes);
     // One line of the log as it is, such as a transfer's "--- " lines.
     void AddNoteToLog(const QString &line);
@@ -157,6 +159,8 @@ private:
     // Reads one send value into byte; false after the too-large warning.
     bool ReadSendValue(const QString &piece, bool hex, quint8 &byte);
     bool TickFits(qsizetype size) const;
+    // Frames cut by silence and sent with a Modbus CRC are checked in the log.
+    void ShowCrcWarnings();
 
     ShellView &m_shell;
     Dialogs &m_dialogs;
@@ -165,6 +169,10 @@ private:
     TerminalOptions m_options;
     MSComm m_comm;
     SendTimer m_timer;
+    // Received blocks within a frame of the last status bar refresh wait
+    // for the frame's end: a flood brings thousands a second.
+    QTimer m_statusFrame;
+    bool m_statusStale = false;
     LogModel m_log;
     LineBuilder m_lines{m_log, m_shell};
     NoticeGate m_notices{m_dialogs, m_shell};

@@ -17,6 +17,22 @@ void Terminal::SetOptions(const TerminalOptions &options) {
     m_log.setTimestamps(options.Timestamps);
     m_log.setTimeFormat(options.TimeFormat);
     m_comm.setInBufferLimit(options.InBufferLimit);
+    ShowCrcWarnings();
+}
+
+void Terminal::SetChecksum(ChecksumKind kind) {
+    m_options.Checksum = kind;
+    ShowCrcWarnings();
+}
+
+void Terminal::SetLineBreak(LineBreakRule rule) {
+    m_options.LineBreak = rule;
+    ShowCrcWarnings();
+}
+
+void Terminal::ShowCrcWarnings() {
+    m_log.setCrcWarning(m_options.LineBreak == LineBreakRule::Gap &&
+                        m_options.Checksum == ChecksumKind::ModbusCRC16);
 }
 
 void Terminal::SetLineSettings(const QString &text) {

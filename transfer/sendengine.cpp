@@ -51,12 +51,21 @@ void SendEngine::AwaitStart(Next next, qint64 nowMs) {
     m_deadline = nowMs + m_timings.startMs;
 }
 
+// What came after a byte that sent a block was on its way before the block
+// left, so it answers nothing: a far end that sends a run of ACKs gets one
+// block, not one per ACK. Only a cancel among it still counts.
 TransferStep SendEngine::Received(QByteArrayView bytes, qint64 nowMs) {
     TransferStep step;
-    for (const char byte : bytes) {
-        if (!m_running)
-            break;
-        HandleByte(step, byte, nowMs);
+    for (qsizetype at = 0; at < bytes.size() && m_running; ++at) {
+        const qsizetype sent = step.send.size();
+        HandleByte(step, bytes[at], nowMs);
+        if (step.send.size() == sent)
+            continue;
+        for (const char byte : bytes.sliced(at + 1)) {
+            if (m_running && FarEndCancels(byte))
+                Fail(step, QStringLiteral("The receiver cancelled the transfer."), false);
+        }
+        break;
     }
     return step;
 }

@@ -12,7 +12,7 @@ DiskSendSource::~DiskSendSource() = default;
 
 QString DiskSendSource::Open(int index, OutgoingFile &file) {
     const QString &path = m_paths.at(index);
-    OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+    OpenedFile opened = OpenRegularFile(path);
     if (!opened.notRegular.isEmpty())
         return QStringLiteral("%1 is %2, not a regular file.").arg(path, opened.notRegular);
     if (!opened.file)

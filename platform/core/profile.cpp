@@ -117,7 +117,7 @@ std::optional<std::size_t> FindKey(const Document &doc, std::size_t begin, std::
 // Reads a regular file whole without blocking on a FIFO or device, which are
 // never settings files.
 std::optional<QString> ReadFile(const QString &path) {
-    OpenedFile opened = OpenRegularFile(path, QIODevice::ReadOnly);
+    OpenedFile opened = OpenRegularFile(path);
     if (!opened.file || opened.file->size() > MaxProfileFileSize)
         return std::nullopt;
     const QByteArray bytes = opened.file->readAll();

@@ -64,13 +64,11 @@ QString NotAFileToKeep(const QString &path) {
     return OfTheKernel(name) ? QStringLiteral("a file of the kernel") : QString();
 }
 
-OpenedFile OpenRegularFile(const QString &path, QIODevice::OpenMode mode) {
-    const bool writing = mode.testFlag(QIODevice::WriteOnly);
+OpenedFile OpenRegularFile(const QString &path) {
     OpenedFile opened;
-    const int fd = OpenWithoutBlocking(path, writing ? O_WRONLY | O_CREAT : O_RDONLY);
+    const int fd = OpenWithoutBlocking(path, O_RDONLY);
     if (fd < 0) {
-        // A FIFO without a reader and a socket refuse a non-blocking opening
-        // with ENXIO, a folder one for writing with EISDIR; the path's own
+        // A socket refuses a non-blocking opening with ENXIO; the path's own
         // kind then says what it is.
         const int error = errno;
         struct stat info {};
@@ -91,15 +89,13 @@ OpenedFile OpenRegularFile(const QString &path, QIODevice::OpenMode mode) {
         ::close(fd);
         return opened;
     }
-    if ((writing && ::ftruncate(fd, 0) != 0) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         opened.error = SystemError(errno);
         ::close(fd);
         return opened;
     }
     opened.file = std::make_unique<QFile>();
-    if (!opened.file->open(fd, writing ? QIODevice::WriteOnly : QIODevice::ReadOnly,
-                           QFileDevice::AutoCloseHandle)) {
+    if (!opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         opened.error = opened.file->errorString();
         opened.file.reset();
         ::close(fd);

@@ -32,8 +32,7 @@ struct OpenedFile {
     QString error;               // else the system's words for the failure
 };
 
-// Reading opens an existing file; writing creates it or empties it, the
-// emptying done only once the file is known to be regular.
-OpenedFile OpenRegularFile(const QString &path, QIODevice::OpenMode mode);
+// For reading; writes go beside the file and take its place (filereplace.h).
+OpenedFile OpenRegularFile(const QString &path);
 
 } // namespace Tarvelink

@@ -157,8 +157,10 @@ void TestUniformListView::horizontalRangeFollowsTheLongestLine() {
     Shown s(10);
     QCOMPARE(s.view.horizontalScrollBar()->maximum(), 0);
     AppendShown(s.log, "Sending: " + QByteArray(400, 'x'));
-    QTRY_VERIFY(s.view.horizontalScrollBar()->maximum() > 0);
     const qreal cell = QFontMetricsF(s.view.font()).horizontalAdvance(QLatin1Char('0'));
+    // A row is as wide as the longest line at once, before the frame shows it.
+    QVERIFY(s.view.visualRect(s.log.index(0)).width() >= qFloor(409 * cell));
+    QTRY_VERIFY(s.view.horizontalScrollBar()->maximum() > 0);
     QVERIFY(s.view.horizontalScrollBar()->maximum() + s.view.viewport()->width() >=
             qFloor(409 * cell));
 }

@@ -24,7 +24,8 @@ if(NOT EXISTS ${deb})
     fail("no ${deb}:\n${output}")
 endif()
 
-# Depends as dpkg-shlibdeps found them in the binaries, and the fonts.
+# Depends as dpkg-shlibdeps found them in the binaries, and the fonts: on a
+# machine with no font but Liberation the menus come out in Liberation Mono.
 run(dpkg-deb -f ${deb} Package Version Architecture Depends)
 foreach(line "Package: tarvelink" "Version: ${VERSION}" "Architecture: amd64")
     string(FIND "${output}" "${line}\n" at)
@@ -34,7 +35,7 @@ foreach(line "Package: tarvelink" "Version: ${VERSION}" "Architecture: amd64")
 endforeach()
 string(REGEX MATCH "Depends: [^\n]*" depends "${output}")
 foreach(package libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6
-                libqt6network6 fonts-liberation2)
+                libqt6network6 fonts-liberation2 fonts-dejavu-core)
     if(NOT depends MATCHES "(: |, )${package}( \\(|,|$)")
         fail("${package} is missing from ${depends}")
     endif()

@@ -123,8 +123,10 @@ foreach(line IN LISTS owners)
 endforeach()
 
 # Installed packages: their dependencies, and who provides which virtual name.
-# A dependency's alternatives all count, as any one of them may be the one
-# apt picks. Essential packages are on every Debian system.
+# Of a dependency's alternatives only the one apt picks on a fresh machine
+# counts: a listed one, or else the first. (fontconfig-config asks for
+# "fonts-dejavu-core | ... | fonts-liberation2", and with fonts-liberation2
+# listed no DejaVu comes.) Essential packages are on every Debian system.
 execute_process(
     COMMAND dpkg-query -W
             "-f=\${db:Status-Status}\t\${Package}\t\${Essential}\t\${Provides}\t\${Pre-Depends}, \${Depends}\n"
@@ -147,8 +149,21 @@ foreach(line IN LISTS database)
         list(APPEND roots ${package})
     endif()
     string(REGEX REPLACE "\\([^)]*\\)|:[a-z0-9]+|[ \t]" "" depends "${depends}")
-    string(REGEX REPLACE "[,|]+" ";" depends "${depends}")
-    list(APPEND depends_${package} ${depends})
+    string(REPLACE "," ";" groups "${depends}")
+    foreach(group IN LISTS groups)
+        if(group STREQUAL "")
+            continue()
+        endif()
+        string(REPLACE "|" ";" members "${group}")
+        list(POP_FRONT members picked)
+        foreach(member IN LISTS members)
+            if(member IN_LIST listed)
+                set(picked "${member}")
+                break()
+            endif()
+        endforeach()
+        list(APPEND depends_${package} ${picked})
+    endforeach()
     string(REGEX REPLACE "\\([^)]*\\)|:[a-z0-9]+|[ \t]" "" provides "${provides}")
     string(REPLACE "," ";" provides "${provides}")
     foreach(virtual IN LISTS provides)

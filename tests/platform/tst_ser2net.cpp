@@ -1,15 +1,13 @@
 #include "platform/core/errors.h"
 #include "platform/serial/mscomm.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/ser2netserver.h"
 #include "tests/support/ttyline.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,37 +21,6 @@ namespace {
 constexpr qint16 RawPort = 1;
 constexpr qint16 TelnetPort = 2;
 constexpr qint16 TelnetToRawPort = 3;
-
-QString Ser2netProgram() {
-    QString program = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(
-            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return program;
-}
-
-quint16 FreeTcpPort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return 0;
-    return probe.serverPort();
-}
-
-// Read from the kernel's socket table rather than by connecting: a probe
-// connection would make ser2net open and close the device under the test.
-bool Listening(quint16 port) {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local =
-        QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
-            return true;
-    }
-    return false;
-}
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -127,17 +94,15 @@ private:
     void startSer2net();
     void stopSer2net();
 
-    QString m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PtyPair> m_rawPty;
     std::unique_ptr<PtyPair> m_telnetPty;
-    std::unique_ptr<QProcess> m_ser2net;
+    std::unique_ptr<Ser2netServer> m_ser2net;
     QString m_ini;
 };
 
 void TestSer2net::initTestCase() {
-    m_program = Ser2netProgram();
-    if (m_program.isEmpty())
+    if (Ser2netServer::program().isEmpty())
         QSKIP("ser2net is not installed: install the Debian package ser2net (make deps does)");
 }
 
@@ -157,26 +122,15 @@ void TestSer2net::cleanup() {
 }
 
 // One raw and one Telnet port with serial port control, each with its own
-// pty as the device, on loopback ports nobody else listens on.
+// pty as the device.
 void TestSer2net::startSer2net() {
-    const quint16 rawTcp = FreeTcpPort();
-    const quint16 telnetTcp = FreeTcpPort();
-    QVERIFY(rawTcp != 0 && telnetTcp != 0 && rawTcp != telnetTcp);
-    const QString config = m_dir->filePath("ser2net.yaml");
-    QFile yaml(config);
-    QVERIFY(yaml.open(QIODevice::WriteOnly));
-    yaml.write(QStringLiteral("connection: &raw\n"
-                              "  accepter: tcp,127.0.0.1,%1\n"
-                              "  connector: serialdev,%2,9600n81,local\n"
-                              "connection: &telnet\n"
-                              "  accepter: telnet(rfc2217),tcp,127.0.0.1,%3\n"
-                              "  connector: serialdev,%4,9600n81,local\n")
-                   .arg(rawTcp)
-                   .arg(m_rawPty->slavePath())
-                   .arg(telnetTcp)
-                   .arg(m_telnetPty->slavePath())
-                   .toUtf8());
-    yaml.close();
+    m_ser2net = std::make_unique<Ser2netServer>();
+    const quint16 rawTcp = m_ser2net->add(Ser2netServer::Mode::Raw, m_rawPty->slavePath());
+    const quint16 telnetTcp =
+        m_ser2net->add(Ser2netServer::Mode::Rfc2217, m_telnetPty->slavePath());
+    QVERIFY(rawTcp != 0 && telnetTcp != 0);
+    const QString failure = m_ser2net->start(m_dir->path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     m_ini = m_dir->filePath("tarvelink.ini");
     QFile ini(m_ini);
@@ -187,33 +141,9 @@ void TestSer2net::startSer2net() {
                   .arg(telnetTcp)
                   .toUtf8());
     ini.close();
-
-    // In the foreground, without UUCP locks, with its pid file in the test's
-    // own folder.
-    m_ser2net = std::make_unique<QProcess>();
-    m_ser2net->setProcessChannelMode(QProcess::MergedChannels);
-    m_ser2net->start(m_program, {"-n", "-u", "-P", m_dir->filePath("ser2net.pid"), "-c", config});
-    QVERIFY2(m_ser2net->waitForStarted(), qPrintable(m_ser2net->errorString()));
-    const bool ready = QTest::qWaitFor(
-        [&] {
-            return m_ser2net->state() != QProcess::Running ||
-                   (Listening(rawTcp) && Listening(telnetTcp));
-        },
-        10000);
-    QVERIFY2(ready && m_ser2net->state() == QProcess::Running,
-             qPrintable("ser2net did not start listening: " + m_ser2net->readAll()));
 }
 
 void TestSer2net::stopSer2net() {
-    if (!m_ser2net)
-        return;
-    if (m_ser2net->state() != QProcess::NotRunning) {
-        m_ser2net->terminate();
-        if (!m_ser2net->waitForFinished(5000)) {
-            m_ser2net->kill();
-            m_ser2net->waitForFinished();
-        }
-    }
     m_ser2net.reset();
 }
 

@@ -76,6 +76,8 @@ private slots:
     void unmatchedLinesKeepTheLastValue();
     void prefixesPickTheirSentences();
     void headersOfEveryShapeAreKept();
+    void headerFieldsNeedAName_data();
+    void headerFieldsNeedAName();
 };
 
 void TestLineParse::readValue_data() {
@@ -444,6 +446,30 @@ void TestLineParse::headersOfEveryShapeAreKept() {
     for (int i = 0; i < 10'000; ++i)
         book.Take(QByteArray("n,").repeated(i % 40) + "n");
     QVERIFY(book.size() <= 4 * HeaderBook::MaxFields);
+}
+
+// A field of only blanks and controls names nothing, whichever of them it
+// holds: Windows-1252's undefined bytes are controls, its 0x85 an ellipsis.
+void TestLineParse::headerFieldsNeedAName_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("blanks") << QByteArray("a, \t,b") << QStringList();
+    QTest::newRow("no-break space") << QByteArray("a,\xA0,b") << QStringList();
+    QTest::newRow("C0 and DEL") << QByteArray("a,\x01\x7f,b") << QStringList();
+    QTest::newRow("undefined high bytes")
+        << QByteArray("a,\x81\x8d\x8f\x90\x9d,b") << QStringList();
+    QTest::newRow("ellipsis") << QByteArray("a,\x85,b")
+                              << QStringList{"a", QString(QChar(0x2026)), "b"};
+    QTest::newRow("blanks around") << QByteArray("a,\xA0 x\x01 ,b") << QStringList{"a", "x", "b"};
+}
+
+void TestLineParse::headerFieldsNeedAName() {
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, names);
+    HeaderBook book;
+    book.Take(line);
+    const std::optional<QStringList> kept = book.Names({FieldSeparator::Comma, 3});
+    QCOMPARE(kept.value_or(QStringList()), names);
 }
 
 QTEST_GUILESS_MAIN(TestLineParse)

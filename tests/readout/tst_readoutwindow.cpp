@@ -25,8 +25,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tarvelink;
 
@@ -90,6 +92,7 @@ private slots:
     void silenceAndPortLossBreakTheTrace();
     void historyKeepsItsBoundAndExportsEveryRow();
     void recordingAppendsRowsUntilTheDiskIsFull();
+    void stoppingARecordingNobodyReadsTellsTheLoss();
     void legendClickHidesAndShowsAChannel();
     void lanesFitChannelsOfVeryDifferentRanges();
     void axisLabelsTellTheEndsApart_data();
@@ -672,6 +675,40 @@ void TestReadoutWindow::recordingAppendsRowsUntilTheDiskIsFull() {
     QVERIFY(w.feed(pty, "9,9,9,9\r\n"));
     QTRY_COMPARE(w.readout->displays()[0]->Value(), 9.0f);
     QCOMPARE(w.dialogs.boxes.size(), std::size_t(1));
+}
+
+// A FIFO whose reader holds it open and takes nothing: Stop Recording gives
+// up what the pipe cannot take, and one box says so, naming the file.
+void TestReadoutWindow::stoppingARecordingNobodyReadsTellsTheLoss() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    Window w(PtySettings(pty, FourChannels));
+    QVERIFY(w.loaded);
+    QTemporaryDir target;
+    const QString path = target.filePath(QStringLiteral("rec.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    constexpr int PipeSize = 4096;
+    QCOMPARE(::fcntl(reader, F_SETPIPE_SZ, PipeSize), PipeSize);
+    w.dialogs.saveAnswers.push_back(path);
+    w.readout->cmdRecord_Click();
+    QVERIFY(w.readout->recorder().active());
+    for (int i = 0; i < 40; ++i) {
+        QByteArray lines;
+        for (int j = 0; j < 10; ++j)
+            lines += QByteArray::number(i * 10 + j) + ",2,3,4\r\n";
+        w.clock += 20;
+        QVERIFY(w.feed(pty, lines));
+    }
+    w.readout->cmdRecord_Click();
+    ::close(reader);
+    QVERIFY(!w.readout->recorder().active());
+    QTRY_COMPARE(w.dialogs.boxes.size(), std::size_t(1));
+    const QString text = w.dialogs.boxes[0].text;
+    QVERIFY2(text.startsWith("The recording to " + path + " stopped: ") && text.contains("lost"),
+             qPrintable(text));
 }
 
 void TestReadoutWindow::legendClickHidesAndShowsAChannel() {

@@ -1,8 +1,11 @@
 #include "formrig.h"
+#include "log/logfilter.h"
 #include "log/logsearch.h"
 #include "readout/readouthost.h"
 #include "readout/readoutwindow.h"
+#include "shell/filterbox.h"
 #include "shell/findbox.h"
+#include "shell/highlightdialog.h"
 #include "shell/logmenu.h"
 #include "shell/logview.h"
 #include "shell/toolswindow.h"
@@ -97,6 +100,8 @@ private slots:
     void findBytesMatchesThePayloadWhateverIsShown();
     void timeFormatsInTheSavedRecord_data();
     void timeFormatsInTheSavedRecord();
+    void filterShowsTheMatchingLinesAndCountsTheWholeLog();
+    void highlightRulesAreEditedAndKeptAcrossRuns();
     void followKeepsTheEndInSightUntilScrolledUp();
     void togglesAreSettingsKeptAcrossRuns();
     void toolsAndReadoutOpenTheirWindows();
@@ -107,9 +112,9 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     LogMenu &m = s.menu();
     QCOMPARE(Captions(*m.mnuLog),
              (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
-                          "Find Bytes...", "-", "Show Whole Log As", "Follow New Data",
-                          "Timestamps", "Time Format", "Resizable Window", "-", "Disconnect",
-                          "Tools...", "Readout..."}));
+                          "Find Bytes...", "Filter...", "Highlight...", "-", "Show Whole Log As",
+                          "Follow New Data", "Timestamps", "Time Format", "Resizable Window", "-",
+                          "Disconnect", "Tools...", "Readout..."}));
     QCOMPARE(Captions(*m.mnuShowAs), (QStringList{"Ascii", "Dec", "Hex", "Hex + Ascii"}));
     QCOMPARE(m.mnuShowAscii->shortcut(), QKeySequence("Ctrl+Alt+A"));
     QCOMPARE(m.mnuShowDec->shortcut(), QKeySequence("Ctrl+Alt+D"));
@@ -120,6 +125,7 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(m.mnuSelectAll->shortcut(), QKeySequence("Ctrl+A"));
     QCOMPARE(m.mnuFind->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    QCOMPARE(m.mnuFilter->shortcut(), QKeySequence("Ctrl+Shift+L"));
     QCOMPARE(m.mnuFindNext->shortcut(), QKeySequence("F3"));
     QCOMPARE(m.mnuFindPrevious->shortcut(), QKeySequence("Shift+F3"));
     QCOMPARE(m.mnuTools->shortcut(), QKeySequence("Ctrl+T"));
@@ -410,6 +416,102 @@ void TestLogMenu::timeFormatsInTheSavedRecord() {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), record);
     QCOMPARE(s.f().terminal().Options().TimeFormat, TimeFormat(format));
+}
+
+void TestLogMenu::filterShowsTheMatchingLinesAndCountsTheWholeLog() {
+    Shown s(50);
+    QSignalSpy messages(&s.menu(), &LogMenu::messageChanged);
+    s.key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    FilterBox *box = s.menu().filterBox();
+    QVERIFY(box && box->isVisible());
+    box->txtFilter->setText(QStringLiteral("4"));
+    const LogFilter *filter = s.menu().filter();
+    QVERIFY(filter);
+    const auto says = [&messages](const QString &text) {
+        while (messages.isEmpty() || messages.last().value(0).toString() != text)
+            if (!messages.wait())
+                return false;
+        return true;
+    };
+    QVERIFY(says(QStringLiteral("filter: 4, 14 of 50 lines")));
+    QVERIFY(!filter->matching());
+    QCOMPARE(s.view().model()->rowCount(), 14);
+    // New lines that match appear as they arrive.
+    AppendShown(s.log(), "Received: 444");
+    AppendShown(s.log(), "Received: 5");
+    QVERIFY(says(QStringLiteral("filter: 4, 15 of 52 lines")));
+    // Select All and Copy All take the lines shown; the status panels count
+    // the whole log.
+    s.menu().mnuCopyAll->trigger();
+    const QString all = QApplication::clipboard()->text();
+    QCOMPARE(all.count(QLatin1Char('\n')), 14);
+    QVERIFY(all.startsWith(QStringLiteral("Received: 4\nReceived: 14\nReceived: 24\n")));
+    QVERIFY(all.endsWith(QStringLiteral("Received: 49\nReceived: 444")));
+    s.key(Qt::Key_A, Qt::ControlModifier);
+    s.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), all);
+    s.click(1);
+    QCOMPARE(s.listIndex(), QStringLiteral("15"));
+    DrawingSurface &surface = s.f().Surface();
+    surface.setRecording(true);
+    surface.clearOps();
+    s.f().RedrawStatusBar();
+    QCOMPARE(RecordedTexts(surface).value(1), QStringLiteral("52"));
+    // Escape ends the filter, with the line clicked still selected.
+    QTest::keyClick(box->txtFilter, Qt::Key_Escape);
+    QVERIFY(!s.menu().filter());
+    QCOMPARE(s.view().model(), &s.log());
+    QCOMPARE(messages.last().value(0).toString(), QString());
+    QCOMPARE(s.selectedRows(), QList<int>{14});
+    // So does an empty pattern.
+    s.menu().SetFilter(QStringLiteral("/^Received: 4/"));
+    QVERIFY(s.menu().filter());
+    s.menu().SetFilter(QString());
+    QVERIFY(!s.menu().filter());
+    QCOMPARE(s.view().model()->rowCount(), 52);
+}
+
+void TestLogMenu::highlightRulesAreEditedAndKeptAcrossRuns() {
+    QByteArray settings = FormRig::DefaultSettings();
+    settings += "\r\n[Highlight]\r\nPattern1=\"STATUS\"\r\nColor1=255\r\n";
+    QTemporaryDir keep;
+    {
+        Shown s(0, settings);
+        AppendShown(s.log(), "Received: status ok");
+        AppendShown(s.log(), "Received: ERR 3");
+        QCOMPARE(s.log().colour(0), QColor(255, 0, 0));
+        QVERIFY(!s.log().colour(1).isValid());
+        s.dialogs.onShowModal = [](QDialog &dialog) {
+            auto &d = static_cast<HighlightDialog &>(dialog);
+            QCOMPARE(d.txtPattern[0]->text(), QStringLiteral("STATUS"));
+            d.txtPattern[1]->setText(QStringLiteral("/err \\d/"));
+            d.SetColor(1, RGBColor(0, 128, 0));
+            d.cmdOK->click();
+        };
+        s.menu().mnuHighlight->trigger();
+        QCOMPARE(s.log().colour(1), QColor(0, 128, 0));
+        // A malformed expression keeps the dialog open and changes nothing.
+        s.dialogs.onShowModal = [](QDialog &dialog) {
+            auto &d = static_cast<HighlightDialog &>(dialog);
+            d.txtPattern[0]->setText(QStringLiteral("/(/"));
+            d.cmdOK->click();
+            QVERIFY(d.lblError->text().startsWith(QStringLiteral("Rule 1: ")));
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+        };
+        s.menu().mnuHighlight->trigger();
+        QCOMPARE(s.menu().Highlights()[0].pattern, QStringLiteral("STATUS"));
+        s.f().close();
+        QFile::copy(s.settingsPath, keep.filePath(QStringLiteral("tarvelink.ini")));
+    }
+    QFile file(keep.filePath(QStringLiteral("tarvelink.ini")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    // Quoted, its backslash doubled as the file's values have it.
+    QVERIFY(text.contains("Pattern2=\"/err \\\\d/\""));
+    QVERIFY(text.contains("Color2=32768"));
+    Shown again(0, text);
+    QCOMPARE(again.menu().Highlights()[1].pattern, QStringLiteral("/err \\d/"));
+    QCOMPARE(again.menu().Highlights()[1].color, RGBColor(0, 128, 0));
 }
 
 void TestLogMenu::followKeepsTheEndInSightUntilScrolledUp() {

@@ -61,6 +61,7 @@ private slots:
     void linesDisabledWithTheReason();
     void settingButtonTellsThePortState();
     void waitingIsTold();
+    void typedDeviceOpensOnEnter_data();
     void typedDeviceOpensOnEnter();
     void leavingTheDeviceBoxOpensNothing();
     void groupsFitWithoutOverlap_data();
@@ -253,8 +254,16 @@ void TestToolsWindow::waitingIsTold() {
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
 }
 
-// Keys as a user's reach the window: to the widget with the focus.
+void TestToolsWindow::typedDeviceOpensOnEnter_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// Keys go where the keyboard sends them: to the widget that has the focus
+// after Ctrl+L, which for an editable box is the box itself, not its line.
 void TestToolsWindow::typedDeviceOpensOnEnter() {
+    QFETCH(int, key);
     PtyPair pty;
     QVERIFY(pty.isValid());
     LoadedForm rig;
@@ -264,12 +273,15 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     QTest::keyClick(tools, Qt::Key_L, Qt::ControlModifier);
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus == tools->cmbDevice || focus == tools->cmbDevice->lineEdit());
+    QTest::keyClick(focus, Qt::Key_Backspace);
     QTest::keyClicks(focus, pty.slavePath());
-    QTest::keyClick(focus, Qt::Key_Return);
-    QCOMPARE(rig.f().terminal().Comm().deviceText(), pty.slavePath());
-    QVERIFY(rig.f().terminal().Comm().portOpen());
-    QVERIFY2(tools->lblPortState->text().startsWith("Port 1: " + pty.slavePath() + "\n"),
-             qPrintable(tools->lblPortState->text()));
+    QTest::keyClick(focus, Qt::Key(key));
+    const MSComm &comm = rig.f().terminal().Comm();
+    QCOMPARE(comm.portDevice(comm.commPort()), pty.slavePath());
+    QVERIFY(comm.portOpen());
+    QVERIFY(pty.write("ok"));
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.logLines().first(), QByteArray("Received: 6F 6B"));
 }
 
 // The box's text names a listed device once Enter has opened it; the focus

@@ -103,6 +103,11 @@ void TestSerial::tenMegabytesArriveWithoutLoss() {
     TerminalRig rig;
     QVERIFY(rig.start());
     const QByteArray data = RandomBytes(10 * 1024 * 1024);
+    // The status bar may skip blocks of a flood, never the last one.
+    int blocks = 0;
+    int shownCount = -1;
+    connect(rig.terminal.get(), &Terminal::BlockReceived, this, [&] { ++blocks; });
+    rig.shell.onRefreshStatusBar = [&] { shownCount = rig.terminal->Log().count(); };
     std::thread writer([&rig, &data] { rig.writeFarEnd(data); });
     qsizetype received = 0;
     int scanned = 0;
@@ -116,6 +121,8 @@ void TestSerial::tenMegabytesArriveWithoutLoss() {
     writer.join();
     QCOMPARE(received, data.size());
     QVERIFY(ReceivedHexBytes(rig.terminal->Log()) == data);
+    QTRY_COMPARE(shownCount, rig.terminal->Log().count());
+    QVERIFY(rig.shell.refreshStatusBarCount <= blocks);
 }
 
 void TestSerial::deviceLostWhileReceivingThenReopen() {

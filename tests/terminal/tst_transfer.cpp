@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Tarvelink;
 
@@ -51,7 +52,10 @@ private slots:
     void transferLeavesOnlyTwoLogLines();
     void silentFarEndEndsWithOneBox_data();
     void silentFarEndEndsWithOneBox();
-    void loopIsRefused();
+    void refusedBeforeAnyDialog_data();
+    void refusedBeforeAnyDialog();
+    void lostDeviceEndsWithOneBox_data();
+    void lostDeviceEndsWithOneBox();
     void portIsKeptFromOthersMeanwhile();
     void protocolIsKept_data();
     void protocolIsKept();
@@ -179,23 +183,104 @@ void TestTransfer::silentFarEndEndsWithOneBox() {
     QCOMPARE(m_rig->dialogs.boxes.size(), size_t(1));
 }
 
-void TestTransfer::loopIsRefused() {
-    QFile ini(m_rig->iniPath());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() + "[Ports]\n1=loop://\n");
-    ini.close();
-    QVERIFY(m_rig->make().Form_Load());
+void TestTransfer::refusedBeforeAnyDialog_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("text");
+    const QString loop = "loop:// hands every byte straight back: XMODEM and YMODEM need a "
+                         "device at the far end of the line.";
+    QTest::newRow("loop://") << "loop://"
+                             << "" << loop;
+    QTest::newRow("LOOP:// in capitals") << "LOOP://"
+                                         << "" << loop;
+    QTest::newRow("port closed") << ""
+                                 << "closed"
+                                 << "The port is not open.";
+    QTest::newRow("file being sent") << ""
+                                     << "sending file"
+                                     << "A file is being sent; wait until it ends.";
+}
+
+// Both directions are refused with one box each, before a dialog asks for
+// files or a folder, and nothing reaches the log.
+void TestTransfer::refusedBeforeAnyDialog() {
+    QFETCH(QString, device);
+    QFETCH(QString, situation);
+    QFETCH(QString, text);
+    if (device.isEmpty()) {
+        Start();
+    } else {
+        QFile ini(m_rig->iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + device.toLatin1() + "\n");
+        ini.close();
+        QVERIFY(m_rig->make().Form_Load());
+    }
     Terminal &terminal = *m_rig->terminal;
-    QVERIFY(terminal.Comm().portOpen());
-    terminal.Protocol().SendByProtocol(TransferProtocol::YMODEM);
-    terminal.Protocol().ReceiveByProtocol(TransferProtocol::XMODEM);
-    QCOMPARE(m_rig->dialogs.boxes.size(), size_t(2));
-    QVERIFY(m_rig->dialogs.boxes[0].text.startsWith("loop:// hands every byte straight back"));
-    QCOMPARE(m_rig->dialogs.boxes[0].icon, MsgIcon::Warning);
-    // Refused before any dialog asked for files.
+    if (situation == "closed")
+        terminal.Comm().setPortOpen(false);
+    m_rig->dialogs.openManyAnswers.push_back({WriteFile("fw.bin", "firmware")});
+    m_rig->dialogs.folderAnswers.push_back(m_dir.path());
+    const auto tryBoth = [&] {
+        terminal.Protocol().SendByProtocol(TransferProtocol::YMODEM);
+        terminal.Protocol().ReceiveByProtocol(TransferProtocol::XMODEM);
+        terminal.Protocol().ReceiveByProtocol(TransferProtocol::YMODEM);
+    };
+    if (situation == "sending file") {
+        QTimer::singleShot(0, &terminal, tryBoth);
+        terminal.SendFile(WriteFile("big.bin", QByteArray(3000, 'x')));
+    } else {
+        tryBoth();
+    }
+    QVERIFY(!terminal.Protocol().Running());
+    QCOMPARE(m_rig->dialogs.boxes.size(), size_t(3));
+    for (const RecordingDialogs::Box &box : m_rig->dialogs.boxes) {
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.icon, MsgIcon::Warning);
+    }
+    QCOMPARE(m_rig->dialogs.openManyAnswers.size(), size_t(1));
+    QCOMPARE(m_rig->dialogs.folderAnswers.size(), size_t(1));
     QVERIFY(m_rig->dialogs.folderStarts.empty());
     QVERIFY(m_rig->dialogs.saveFolders.empty());
-    QVERIFY(m_rig->logLines().isEmpty());
+    for (const QByteArray &line : m_rig->logLines())
+        QVERIFY2(!line.startsWith("---"), line.constData());
+}
+
+void TestTransfer::lostDeviceEndsWithOneBox_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("awaited again") << true;
+    QTest::newRow("not awaited") << false;
+}
+
+// The device goes away halfway through: one box tells it, whether the port
+// is awaited again (its loss then only logged) or not (its loss boxed).
+void TestTransfer::lostDeviceEndsWithOneBox() {
+    QFETCH(bool, reopen);
+    Start();
+    Terminal &terminal = *m_rig->terminal;
+    SetOption(terminal, &TerminalOptions::Reopen, reopen);
+    const QString path = WriteFile("fw.bin", Pattern(2 << 20));
+    const QTemporaryDir rb;
+    m_peer = std::make_unique<PtyPeer>(m_rig->pty);
+    m_peer->start("rb", {"-q"}, rb.path());
+    QVERIFY(terminal.Protocol().Send(TransferProtocol::YMODEM, {path}));
+    QSignalSpy changed(&terminal.Protocol(), &ProtocolTransfer::Changed);
+    QVERIFY(changed.wait());
+    // Whatever rb says from now on is lost with the line.
+    m_peer->toPty = [](QByteArray &bytes) { bytes.clear(); };
+    m_peer.reset();
+    m_rig->pty.closeMaster();
+    QVERIFY(WaitForEnd(terminal.Protocol()));
+    QTRY_COMPARE(m_rig->dialogs.boxes.size(), size_t(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_rig->dialogs.boxes.size(), size_t(1));
+    QVERIFY(!m_rig->dialogs.boxes[0].text.isEmpty());
+    QCOMPARE(m_rig->dialogs.boxes[0].icon, MsgIcon::Error);
+    bool failedLine = false;
+    for (const QByteArray &line : m_rig->logLines())
+        failedLine = failedLine || line.startsWith("--- YMODEM failed: ");
+    QVERIFY2(failedLine, m_rig->logLines().join('\n').constData());
 }
 
 // While a transfer runs nothing else writes to the port: the send line,

@@ -139,6 +139,7 @@ private slots:
     void faultyLine_data();
     void faultyLine();
     void checksumsWhenCrcIsNotAnswered();
+    void runOfAnswersSendsOneBlock();
     void givesUp_data();
     void givesUp();
     void cancelFromEitherEnd_data();
@@ -334,6 +335,21 @@ void TestEngine::checksumsWhenCrcIsNotAnswered() {
     QCOMPARE(ends.received->files.at(0).second, Padded(file));
     // Three blocks of 132 bytes and the EOT.
     QCOMPARE(ends.line->fromSender.size(), 3 * 132 + 1);
+}
+
+// Answers that came together were sent before the block they would answer:
+// a far end flooding ACKs gets one block per read, not one per ACK, so what
+// waits to go out stays bounded; a cancel among them still ends it.
+void TestEngine::runOfAnswersSendsOneBlock() {
+    SendEngine sender(TransferProtocol::XMODEM1K,
+                      std::make_unique<MemorySource>(
+                          std::vector<std::pair<QString, QByteArray>>{{"f", Pattern(100000)}}));
+    sender.Start(0);
+    QCOMPARE(sender.Received("C", 0).send.size(), 1029);
+    QCOMPARE(sender.Received(QByteArray(500, Xmodem::ACK), 0).send.size(), 1029);
+    const TransferStep cancelled = sender.Received("\x06\x06\x18\x18", 0);
+    QCOMPARE(cancelled.events.back().reason, QString("The receiver cancelled the transfer."));
+    QVERIFY(!sender.Running());
 }
 
 void TestEngine::givesUp_data() {

@@ -1,3 +1,4 @@
+#include "lrzszfiles.h"
 #include "platform/serial/mscomm.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/ptypeer.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,45 +20,6 @@ using namespace Tarvelink;
 
 Q_DECLARE_METATYPE(TransferProtocol)
 Q_DECLARE_METATYPE(TransferResult)
-
-namespace {
-
-// lrzsz starts at once on a pty; a test that fails must not hang.
-TransferTimings TestTimings() {
-    TransferTimings t;
-    t.startMs = 10000;
-    t.askMs = 200;
-    t.answerMs = 3000;
-    t.charMs = 200;
-    return t;
-}
-
-QByteArray Pattern(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char &c : bytes)
-        c = char(random.bounded(256));
-    return bytes;
-}
-
-QByteArray ReadAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// An XMODEM file arrives with its last block filled with SUB: whole when the
-// received bytes are the file and then fill only, less than one block of it.
-bool PaddedCopy(const QByteArray &received, const QByteArray &file, int block) {
-    if (!received.startsWith(file) || received.size() - file.size() >= block)
-        return false;
-    for (qsizetype i = file.size(); i < received.size(); ++i) {
-        if (received[i] != Xmodem::SUB)
-            return false;
-    }
-    return received.size() % 128 == 0;
-}
-
-} // namespace
 
 class TestLrzsz : public QObject {
     Q_OBJECT
@@ -131,7 +92,7 @@ std::unique_ptr<TransferSession> TestLrzsz::Sending(TransferProtocol protocol,
                                                     const QStringList &paths) {
     return std::make_unique<TransferSession>(
         *m_comm, std::make_unique<SendEngine>(protocol, std::make_unique<DiskSendSource>(paths),
-                                              TestTimings()));
+                                              LrzszTimings()));
 }
 
 std::unique_ptr<TransferSession> TestLrzsz::Receiving(TransferProtocol protocol,
@@ -142,7 +103,7 @@ std::unique_ptr<TransferSession> TestLrzsz::Receiving(TransferProtocol protocol,
     else
         sink = std::make_unique<PathReceiveSink>(target);
     return std::make_unique<TransferSession>(
-        *m_comm, std::make_unique<ReceiveEngine>(protocol, std::move(sink), TestTimings()));
+        *m_comm, std::make_unique<ReceiveEngine>(protocol, std::move(sink), LrzszTimings()));
 }
 
 TransferResult TestLrzsz::Run(TransferSession &session,
