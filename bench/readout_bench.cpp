@@ -6,15 +6,17 @@
 // chart's paints a second, then the same window idle: the program's wake-ups
 // and the chart's paints a second once the lines stop.
 //   build/readout_bench [--seconds N] [--offscreen]
-//   build/readout_bench --intake
+//   build/readout_bench --intake [MEBIBYTES]
 // --intake times the reading of a flood alone, without window or event loop:
 // the receive bench's CSV lines of four values in blocks of 4 KiB, through
 // the header book the main window keeps and through the Readout on the four
-// channels (values, history, chart), in nanoseconds a line.
+// channels (values, history, chart), in nanoseconds a line; 30 MiB unless
+// told (the history is full after about 20).
 
 #include "bench/benchprocess.h"
 #include "bench/benchsupport.h"
 #include "platform/gui/recordingdialogs.h"
+#include "readout/channelreader.h"
 #include "readout/headerbook.h"
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
@@ -79,7 +81,7 @@ quint64 Run(double seconds) {
 }
 
 constexpr qsizetype IntakeBlock = 4096;
-constexpr int IntakeRounds = 30;
+constexpr int IntakeMebibytes = 30;
 
 // The CSV pattern in blocks as the terminal hands them on.
 std::vector<QByteArray> IntakeBlocks(const QByteArray &pattern) {
@@ -89,23 +91,24 @@ std::vector<QByteArray> IntakeBlocks(const QByteArray &pattern) {
     return blocks;
 }
 
-// Nanoseconds a line of taking the blocks IntakeRounds times.
-template <typename Take> double IntakeCost(const std::vector<QByteArray> &blocks, Take take) {
+// Nanoseconds a line of taking the mebibyte of blocks rounds times.
+template <typename Take>
+double IntakeCost(const std::vector<QByteArray> &blocks, int rounds, Take take) {
     qsizetype lines = 0;
     for (const QByteArray &block : blocks)
         lines += block.count('\n');
     const double t0 = ThreadCpu();
-    for (int round = 0; round < IntakeRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         for (const QByteArray &block : blocks)
             take(block);
-    return (ThreadCpu() - t0) / double(lines * IntakeRounds) * 1e9;
+    return (ThreadCpu() - t0) / double(lines * rounds) * 1e9;
 }
 
-int PrintIntake() {
+int PrintIntake(int rounds) {
     const std::vector<QByteArray> blocks = IntakeBlocks(CsvPattern());
     LineSplitter splitter;
     HeaderBook headers;
-    const double headerCost = IntakeCost(blocks, [&](const QByteArray &block) {
+    const double headerCost = IntakeCost(blocks, rounds, [&](const QByteArray &block) {
         splitter.Feed(block, [&](QByteArrayView line) {
             headers.Take(line);
             return true;
@@ -115,15 +118,28 @@ int PrintIntake() {
     for (int c = 0; c < 4; ++c)
         channels[std::size_t(c)].Field = c + 1;
     channels[3].High = 4000;
+    const ChannelReader reader(channels);
+    std::vector<std::optional<double>> values(channels.size());
+    LineSplitter lines;
+    const double readingCost = IntakeCost(blocks, rounds, [&](const QByteArray &block) {
+        lines.Feed(block, [&](QByteArrayView line) { return reader.Read(line, values) || true; });
+    });
     Readout readout(channels);
     const double readoutCost =
-        IntakeCost(blocks, [&](const QByteArray &block) { readout.TakeBlock(block); });
+        IntakeCost(blocks, rounds, [&](const QByteArray &block) { readout.TakeBlock(block); });
     std::printf("readout_bench --intake: %d MiB of lines of four CSV values in blocks of %lld "
                 "bytes\n",
-                IntakeRounds, qlonglong(IntakeBlock));
+                rounds, qlonglong(IntakeBlock));
     std::printf("  header book: %6.1f ns a line\n", headerCost);
-    std::printf("  Readout:     %6.1f ns a line (values, history, chart), %lld rows kept\n",
+    std::printf("  reading:     %6.1f ns a line (lines cut, the four numbers read)\n", readingCost);
+    std::printf("  Readout:     %6.1f ns a line (the same, and values, history, chart), %lld "
+                "rows kept\n",
                 readoutCost, qlonglong(readout.history().rows()));
+    const double exportStart = ThreadCpu();
+    const qsizetype exported = HistoryCsv(readout.history(), {"a", "b", "c", "d"}).size();
+    std::printf("  Export CSV:  %6.1f ns a row, %lld bytes\n",
+                (ThreadCpu() - exportStart) / double(readout.history().rows()) * 1e9,
+                qlonglong(exported));
     return 0;
 }
 
@@ -133,8 +149,10 @@ int main(int argc, char **argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    if (args.contains(QStringLiteral("--intake")))
-        return PrintIntake();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--intake")); at >= 0) {
+        const int mebibytes = args.value(at + 1).toInt();
+        return PrintIntake(mebibytes > 0 ? mebibytes : IntakeMebibytes);
+    }
     int seconds = 10;
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args[i] == QStringLiteral("--seconds"))

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace Tarvelink {
 
@@ -29,7 +29,7 @@ public:
             m_head = (m_head + 1) & m_mask;
             return true;
         }
-        if (m_size == m_items.size())
+        if (m_size == m_capacity)
             Grow();
         m_items[(m_head + m_size) & m_mask] = item;
         ++m_size;
@@ -41,18 +41,22 @@ public:
     }
 
 private:
+    // The new block is not filled first: its pages come as the queue
+    // reaches them.
     void Grow() {
         const std::size_t capacity =
-            m_items.empty() ? 1 : std::min(m_items.size() * 2, std::bit_ceil(m_bound));
-        std::vector<T> items(capacity);
+            m_capacity == 0 ? 1 : std::min(m_capacity * 2, std::bit_ceil(m_bound));
+        std::unique_ptr<T[]> items = std::make_unique_for_overwrite<T[]>(capacity);
         for (std::size_t i = 0; i < m_size; ++i)
             items[i] = (*this)[i];
         m_items = std::move(items);
+        m_capacity = capacity;
         m_head = 0;
         m_mask = capacity - 1;
     }
 
-    std::vector<T> m_items;
+    std::unique_ptr<T[]> m_items;
+    std::size_t m_capacity = 0;
     std::size_t m_bound;
     std::size_t m_head = 0;
     std::size_t m_size = 0;

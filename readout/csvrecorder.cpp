@@ -29,7 +29,7 @@ void CsvRecorder::Stop() {
 
 void CsvRecorder::Take(const ValueRow &row) {
     if (m_writer.active())
-        m_writer.append(CaptureWriter::Stream::Bytes, CsvRow(row));
+        m_writer.append(CaptureWriter::Stream::Bytes, m_rows.Row(row));
 }
 
 // Also after Stop(): a target that took nothing meanwhile loses what was

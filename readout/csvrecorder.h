@@ -36,6 +36,7 @@ private:
     void Writer_Failed(const QString &description);
 
     CaptureWriter m_writer;
+    CsvRows m_rows;
     QString m_path;
 };
 

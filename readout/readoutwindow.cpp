@@ -264,43 +264,62 @@ void ReadoutWindow::Readout_Changed() {
         m_timChart->start(MsToNextFrame() + (ChartFrames - 1) * FrameMs);
 }
 
+// Each display draws once a tick at most: the figures under it are set
+// before the value that draws it, and drawn alone only when the value did
+// not draw (unchanged, or waiting for a flash).
 void ReadoutWindow::timDisplays_Timer() {
     if (m_readout.changes() == m_shownChanges || isMinimized())
         return;
     m_shownChanges = m_readout.changes();
     const ChannelList &channels = m_readout.channels();
     const auto &values = m_readout.values();
+    const std::vector<const ChartHistory::Share *> shares =
+        m_readout.chart().Shares(Span(), m_readout.chartTime());
     for (std::size_t i = 0; i < m_displays.size() && i < values.size(); ++i) {
-        if (!values[i])
-            continue;
         NumberLED &led = *m_displays[i];
-        led.setValue(float(*values[i]));
-        const bool alarm = OutsideLimits(channels[i], *values[i]);
-        if (alarm == m_alarms[i])
-            continue;
-        m_alarms[i] = alarm;
-        led.setFlashEnabled(alarm);
-        led.setLedOnColor(alarm ? m_alarmColor : channels[i].OnColor.value_or(ControlOnColor));
-        // A flash may have left the digits dark; and a value written while
-        // flashing waits for the next tick.
-        led.Refresh();
+        bool drawn = false;
+        const bool figures = SetStats(i, shares);
+        if (values[i]) {
+            const float value = float(*values[i]);
+            drawn = value != led.Value() && !led.FlashEnabled();
+            led.setValue(value);
+            const bool alarm = OutsideLimits(channels[i], *values[i]);
+            if (alarm != m_alarms[i]) {
+                m_alarms[i] = alarm;
+                led.setFlashEnabled(alarm);
+                led.setLedOnColor(alarm ? m_alarmColor
+                                        : channels[i].OnColor.value_or(ControlOnColor));
+                // A flash may have left the digits dark; and a value written
+                // while flashing waits for the next tick.
+                led.Refresh();
+                drawn = true;
+            }
+        }
+        if (figures && !drawn)
+            led.Refresh();
     }
-    ShowStats();
+}
+
+// The minimum, maximum and mean of the span shown under display i; whether
+// they changed.
+bool ReadoutWindow::SetStats(std::size_t i,
+                             const std::vector<const ChartHistory::Share *> &shares) {
+    const SpanStats stats = ChannelStats(shares, int(i));
+    const QString text =
+        StatsText(stats.count, stats.low, stats.high, stats.mean, m_readout.channels()[i].Decimals);
+    const CaptionPtr caption = m_displays[i]->Caption(StatsCaption);
+    if (caption->Text() == text)
+        return false;
+    caption->setText(text);
+    return true;
 }
 
 void ReadoutWindow::ShowStats() {
     const std::vector<const ChartHistory::Share *> shares =
         m_readout.chart().Shares(Span(), m_readout.chartTime());
-    const ChannelList &channels = m_readout.channels();
-    for (std::size_t i = 0; i < m_displays.size(); ++i) {
-        const SpanStats stats = ChannelStats(shares, int(i));
-        const QString text =
-            StatsText(stats.count, stats.low, stats.high, stats.mean, channels[i].Decimals);
-        if (m_displays[i]->Caption(StatsCaption)->Text() != text) {
-            m_displays[i]->Caption(StatsCaption)->setText(text);
+    for (std::size_t i = 0; i < m_displays.size(); ++i)
+        if (SetStats(i, shares))
             m_displays[i]->Refresh();
-        }
-    }
 }
 
 // A minimised window draws nothing; its values and chart rows still follow.

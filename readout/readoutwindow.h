@@ -69,6 +69,7 @@ private:
     void LayoutDisplays();
     void SetUpDisplay(NumberLED &led, const ChannelSpec &channel);
     void PlaceDisplay(NumberLED &led, const ChannelSpec &channel);
+    bool SetStats(std::size_t i, const std::vector<const ChartHistory::Share *> &shares);
     void ShowStats();
     void RecordingChanged();
     void Readout_Changed();

@@ -17,7 +17,9 @@ ValueHistory::ValueHistory(int channels, qsizetype limit) {
 
 void ValueHistory::Reset(int channels, qsizetype limit) {
     m_limit = std::max<qsizetype>(limit, 1);
-    m_points.assign(std::size_t(std::max(channels, 0)), BoundedRing<Point>(std::size_t(m_limit)));
+    m_points.clear();
+    for (int c = 0; c < channels; ++c)
+        m_points.emplace_back(std::size_t(m_limit));
     m_times = BoundedRing<qint64>();
     m_kept = 0;
     m_firstRow = m_nextRow;
@@ -108,22 +110,37 @@ QByteArray CsvHeader(const QStringList &columns) {
     return csv;
 }
 
-QByteArray CsvRow(const ValueRow &row) {
-    QByteArray csv = QDateTime::fromMSecsSinceEpoch(row.ms)
-                         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                         .toLatin1();
+void CsvRows::Append(QByteArray &csv, const ValueRow &row) {
+    const qint64 second = row.ms / 1000 - (row.ms % 1000 < 0 ? 1 : 0);
+    if (second != m_second) {
+        m_second = second;
+        m_secondText = QDateTime::fromMSecsSinceEpoch(second * 1000)
+                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."))
+                           .toLatin1();
+    }
+    const int milliseconds = int(row.ms - second * 1000);
+    csv += m_secondText;
+    csv += char('0' + milliseconds / 100);
+    csv += char('0' + milliseconds / 10 % 10);
+    csv += char('0' + milliseconds % 10);
     for (double value : row.values) {
         csv += ',';
         if (!std::isnan(value))
             csv += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
     }
     csv += "\r\n";
+}
+
+QByteArray CsvRows::Row(const ValueRow &row) {
+    QByteArray csv;
+    Append(csv, row);
     return csv;
 }
 
 QByteArray HistoryCsv(const ValueHistory &history, const QStringList &columns) {
     QByteArray csv = CsvHeader(columns);
-    history.ForEachRow([&](const ValueRow &row) { csv += CsvRow(row); });
+    CsvRows rows;
+    history.ForEachRow([&](const ValueRow &row) { rows.Append(csv, row); });
     return csv;
 }
 

@@ -55,9 +55,21 @@ private:
 // with its local time to the millisecond (ISO 8601) and the values in their
 // shortest form, a cell left empty where the row has none. CR LF lines.
 QByteArray HistoryCsv(const ValueHistory &history, const QStringList &columns);
-// The header line, and one row line, of the same.
+// The header line of the same.
 QByteArray CsvHeader(const QStringList &columns);
-QByteArray CsvRow(const ValueRow &row);
+
+// The row lines of the same, one at a time. The local date and time of day
+// are worked out once a second, not once a row: a zone's offset only ever
+// changes on a whole second.
+class CsvRows {
+public:
+    void Append(QByteArray &csv, const ValueRow &row);
+    QByteArray Row(const ValueRow &row);
+
+private:
+    qint64 m_second = std::numeric_limits<qint64>::min();
+    QByteArray m_secondText;
+};
 
 template <typename Visit> void ValueHistory::ForEachRow(Visit visit) const {
     std::vector<std::size_t> next(m_points.size(), 0);

@@ -79,8 +79,9 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowMacros();
 }
 
-// Closing the window moves the focus out of its boxes, whose signals would
-// otherwise reach this window while it is taken apart.
+// Closing the window moves the focus out of its boxes and lines, whose
+// signals would otherwise reach this window while it is taken apart (the
+// baud box's line, for one, is no list).
 ToolsWindow::~ToolsWindow() {
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Tarvelink;
@@ -91,6 +92,7 @@ private slots:
     void headerBeforeTheWindowOpenedNamesTheChannels();
     void silenceAndPortLossBreakTheTrace();
     void historyKeepsItsBoundAndExportsEveryRow();
+    void csvTimesAreLocalToTheMillisecond();
     void recordingAppendsRowsUntilTheDiskIsFull();
     void stoppingARecordingNobodyReadsTellsTheLoss();
     void legendClickHidesAndShowsAChannel();
@@ -189,6 +191,13 @@ void TestReadoutWindow::csvLinesReachDisplaysChartAndExport() {
     QCOMPARE(displays[0]->Caption(2)->Text(), QStringLiteral("min 21.50  max 22.00  mean 21.75"));
     QCOMPARE(displays[2]->Caption(2)->Text(),
              QStringLiteral("min 899.50  max 1013.25  mean 974.92"));
+    // Figures and value are drawn together: a steady display redrawn now
+    // looks as it did.
+    for (NumberLED *led : {displays[0], displays[3]}) {
+        const QImage drawn = led->picture();
+        led->Refresh();
+        QCOMPARE(led->picture(), drawn);
+    }
 
     // Each line is a share of the chart, which reads as it came.
     const auto shares = w.readout->readout().chart().Shares(ChartSpan::TenSeconds, w.clock);
@@ -629,6 +638,30 @@ void TestReadoutWindow::historyKeepsItsBoundAndExportsEveryRow() {
     QCOMPARE(rows[1000].values[0], 100'000.0);
     pinned.Add(100'001, {1, 2});
     QCOMPARE(pinned.points(1), 2);
+}
+
+// The rows' times, worked out once a second, are those of the row's own
+// moment: before 1970, on the second, and where the clocks go forward.
+void TestReadoutWindow::csvTimesAreLocalToTheMillisecond() {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const qint64 forward = 1'774'746'000'000; // 2026-03-29 02:00 CET
+    CsvRows rows;
+    for (qint64 ms : {qint64(0), qint64(999), qint64(1000), qint64(-1), qint64(-999), qint64(-1000),
+                      qint64(-1001), forward - 1001, forward - 1, forward, forward + 1,
+                      forward + 999, forward + 1000, forward - 1}) {
+        const QByteArray expected = QDateTime::fromMSecsSinceEpoch(ms)
+                                        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                        .toLatin1() +
+                                    ",1.5,\r\n";
+        QCOMPARE(rows.Row({ms, {1.5, std::nan("")}}), expected);
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 // Rows reach the file as they come, after one header; a full disk stops the
