@@ -67,6 +67,7 @@ Form1::Form1(Dialogs &dialogs, QString settingsPath, QWidget *parent)
     m_terminal = std::make_unique<Terminal>(*this, m_dialogs, std::move(settingsPath));
     m_readout = std::make_unique<ReadoutHost>(*m_terminal, m_dialogs, this);
     m_tools = std::make_unique<Workbench>(*m_terminal, m_dialogs, this);
+    m_terminal->AddSettingsSource([this] { return MainWindowSection(KeptPlace()); });
 
     CreateControls();
     CreateMenus();
@@ -108,7 +109,7 @@ void Form1::CreateControls() {
             [this](int index) { m_dataType = index; });
 
     List1 = new LogView(m_client);
-    List1->setGeometry(0, 62, 523, 264);
+    List1->setGeometry(LogGeometry(QSize(ClientWidth, ClientHeight)));
     List1->setModel(&m_terminal->Log());
     connect(List1, &LogView::rowsSelected, m_terminal.get(), &Terminal::List1_Click);
     m_logMenu = new LogMenu(*List1, *m_terminal, m_dialogs, *this);
@@ -176,10 +177,10 @@ void Form1::CreateMenus() {
     connect(mnuAbout, &QAction::triggered, this, &Form1::mnuAbout_Click);
     connect(m_logMenu, &LogMenu::readoutRequested, this, &Form1::ShowReadout);
     connect(m_logMenu, &LogMenu::toolsRequested, this, &Form1::ShowTools);
+    connect(m_logMenu, &LogMenu::resizableToggled, this, &Form1::SetResizable);
     connect(m_logMenu, &LogMenu::connectionToggled, m_tools.get(), &Workbench::ToggleConnection);
-    connect(m_tools.get(), &Workbench::PortChanged, m_logMenu, [this] {
-        m_logMenu->ShowConnected(m_terminal->Comm().portOpen() || m_tools->Reopener().waiting());
-    });
+    connect(m_tools.get(), &Workbench::PortChanged, m_logMenu,
+            [this] { m_logMenu->ShowConnected(m_tools->Connected()); });
 }
 
 bool Form1::Form_Load() {
@@ -191,10 +192,63 @@ bool Form1::Form_Load() {
     const TerminalOptions &options = m_terminal->Options();
     if (options.RememberMode)
         cmbDataType->setCurrentIndex(options.DataType);
+    if (options.Resizable)
+        RestorePlace();
     m_readout->Form_Load();
     m_logMenu->ApplySettings();
     m_tools->Load();
     return true;
+}
+
+// A kept place is taken only where it still shows; else the window opens
+// centred at its designed size, as it always does.
+void Form1::RestorePlace() {
+    SetResizable(true);
+    const MainWindowPlace kept = ReadMainWindowPlace(m_terminal->settingsPath());
+    if (PlaceShown(kept.normal, ScreenAreas()))
+        setGeometry(kept.normal);
+    if (kept.maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+MainWindowPlace Form1::KeptPlace() const {
+    if (!Resizable())
+        return {};
+    return {normalGeometry(), isMaximized()};
+}
+
+bool Form1::Resizable() const {
+    return m_terminal->Options().Resizable;
+}
+
+// Changing the window's flags hides it; it shows again where it was.
+void Form1::SetResizable(bool on) {
+    m_terminal->SetResizable(on);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowMaximizeButtonHint, on);
+    if (flags != windowFlags()) {
+        const bool shown = isVisible();
+        const QPoint at = pos();
+        setWindowFlags(flags);
+        if (shown) {
+            move(at);
+            show();
+        }
+    }
+    if (on) {
+        m_client->setMinimumSize(ClientWidth, ClientHeight);
+        m_client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        return;
+    }
+    if (isMaximized() || isFullScreen())
+        showNormal();
+    m_client->setFixedSize(ClientWidth, ClientHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 }
 
 void Form1::ShowTools() {
@@ -221,6 +275,8 @@ QString Form1::SettingToolTip() const {
 // Tooltips show over the drawn Setting button only; they paint nothing into
 // the image, so the window at rest stays as it was.
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        ClientArea_Resize();
     if (watched == m_client && event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (HitTest(ButtonRects, help->pos().x(), help->pos().y()) == SettingButton)
@@ -237,6 +293,20 @@ void Form1::Form_Resize() {
     LayoutButtons();
     DrawToolbar();
     RedrawStatusBar();
+}
+
+// The log takes the room a resizable window gives; the image takes the new
+// size and is drawn afresh, so no edge of the old status bar stays behind.
+void Form1::ClientArea_Resize() {
+    const QSize client = ClientSize();
+    if (client == m_surface.size())
+        return;
+    m_surface.resize(client);
+    m_surface.Clear();
+    List1->setGeometry(LogGeometry(client));
+    Form_Resize();
+    if (!m_message.isEmpty())
+        ShowMessage(m_message);
 }
 
 void Form1::RedrawStatusBar() {
@@ -389,11 +459,13 @@ void Form1::RefreshStatusBar() {
 }
 
 void Form1::ClearMessagePanel() {
+    m_message.clear();
     EraseRect(m_messageRect);
     m_surface.Refresh();
 }
 
 void Form1::ShowMessage(const QString &text) {
+    m_message = text;
     EraseRect(m_messageRect);
     m_surface.setForeColor(TextColor);
     m_surface.DrawText(text, m_messageRect, DT_CENTER);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindowplace.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawingsurface.h"
 #include "platform/gui/rect.h"
@@ -51,6 +52,10 @@ public:
     void Form_Resize();
     // Shut-down, once, whatever closes the window.
     void Form_Unload();
+    // [Tools] Resizable, at once: a window that can be resized and maximised,
+    // whose log takes the room; or the designed fixed client area.
+    void SetResizable(bool on);
+    bool Resizable() const;
 
     // ShellView
     void RefreshStatusBar() override;
@@ -140,6 +145,9 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void ClientArea_Resize();
+    void RestorePlace();
+    MainWindowPlace KeptPlace() const;
     void AdoptDevicePixelRatio();
     // The part of the client area the image shows: all but the log and the
     // data type list, which hide what lies under them.
@@ -154,6 +162,9 @@ private:
     DrawingSurface m_surface;
     std::array<QImage, PictureCount> m_pictures;
     Rect m_messageRect;
+    // The text the message panel shows, drawn again when the window's size
+    // changes; empty once the panel is cleared.
+    QString m_message;
     ClientArea *m_client = nullptr;
     LogMenu *m_logMenu = nullptr;
     QTimer m_showTimer;

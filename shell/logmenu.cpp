@@ -114,6 +114,8 @@ void LogMenu::CreateActions() {
         formats->addAction(format);
     }
     mnuTimeFormat->addActions({mnuTimeOfDay, mnuDateTime, mnuDelta});
+    mnuResizable = Command(this, QStringLiteral("Resizable Window"), {});
+    mnuResizable->setCheckable(true);
     mnuConnect = Command(this, QStringLiteral("Disconnect"),
                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     mnuTools = Command(this, QStringLiteral("Tools..."), {QKeySequence(Qt::CTRL | Qt::Key_T)});
@@ -129,6 +131,7 @@ void LogMenu::CreateActions() {
     mnuLog->addMenu(mnuShowAs);
     mnuLog->addActions({mnuFollow, mnuTimestamps});
     mnuLog->addMenu(mnuTimeFormat);
+    mnuLog->addAction(mnuResizable);
     mnuLog->addSeparator();
     mnuLog->addActions({mnuConnect, mnuTools, mnuReadout});
     // The main window carries the shortcuts, wherever its focus is.
@@ -161,6 +164,7 @@ void LogMenu::CreateActions() {
                                                             {mnuDelta, TimeFormat::Delta}};
     for (const auto &[action, format] : timeFormats)
         connect(action, &QAction::triggered, this, [this, f = format] { mnuTimeFormat_Click(f); });
+    connect(mnuResizable, &QAction::triggered, this, &LogMenu::resizableToggled);
     connect(mnuConnect, &QAction::triggered, this, &LogMenu::connectionToggled);
     connect(mnuTools, &QAction::triggered, this, &LogMenu::toolsRequested);
     connect(mnuReadout, &QAction::triggered, this, &LogMenu::readoutRequested);
@@ -170,6 +174,7 @@ void LogMenu::ApplySettings() {
     mnuFollow->setChecked(m_terminal.Options().Follow);
     m_view.setFollow(m_terminal.Options().Follow);
     mnuTimestamps->setChecked(m_terminal.Options().Timestamps);
+    mnuResizable->setChecked(m_terminal.Options().Resizable);
     switch (m_terminal.Options().TimeFormat) {
     case TimeFormat::Time:
         mnuTimeOfDay->setChecked(true);

@@ -94,6 +94,8 @@ public:
     QAction *mnuDelta = nullptr;
     QAction *mnuFollow = nullptr;
     QAction *mnuTimestamps = nullptr;
+    // Resizable Window: the main window can be resized and maximised.
+    QAction *mnuResizable = nullptr;
     // Disconnect or Connect, as the port stands (Ctrl+Shift+O).
     QAction *mnuConnect = nullptr;
     QAction *mnuTools = nullptr;
@@ -105,6 +107,7 @@ public:
 signals:
     void toolsRequested();
     void connectionToggled();
+    void resizableToggled(bool on);
     void readoutRequested();
     // The status bar's message panel is to read text; empty clears it.
     void messageChanged(const QString &text);

@@ -43,6 +43,11 @@ std::array<Rect, 5> StatusPanels(QSize client) {
              {292, top, client.width() - 1, bottom}}};
 }
 
+QRect LogGeometry(QSize client) {
+    return QRect(0, LogTop, client.width() - 1,
+                 client.height() - StatusBarHeight - LogGapBelow - LogTop);
+}
+
 Rect StatusTextRect(const Rect &panel) {
     return {panel.left, panel.top + StatusTextDrop, panel.right, panel.bottom};
 }

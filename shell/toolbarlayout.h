@@ -2,6 +2,7 @@
 
 #include "platform/gui/rect.h"
 
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <vector>
@@ -16,6 +17,9 @@ constexpr int PictureTop = 6;
 constexpr int ToolbarHeight = 60;
 constexpr int StatusBarHeight = 24;
 constexpr int StatusTextDrop = 6;
+constexpr int LogTop = 62;
+// Rows of window background between the log and the status bar.
+constexpr int LogGapBelow = 2;
 
 // Button i spans x 3 + 58 i to 3 + 58 (i + 1), y 2 to 58; neighbours share
 // their edge coordinate.
@@ -35,6 +39,10 @@ Rect ToolbarRect(QSize client);
 // The five status bar panels for a client size; only the message panel's
 // right edge follows the width.
 std::array<Rect, 5> StatusPanels(QSize client);
+// The log, between the toolbar strip and the status bar, one column short
+// of the right edge: (0, 62) and 523 x 264 in the designed 524 x 352.
+QRect LogGeometry(QSize client);
+
 // Where a panel's text goes: the panel with its top moved down.
 Rect StatusTextRect(const Rect &panel);
 // The inside of the message panel, 4 pixels in from each side.

@@ -79,11 +79,12 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
     ShowMacros();
 }
 
-// The lists go after this part of the window: an editable one losing the
-// focus then would call a handler of a window that is no longer one.
+// Closing the window moves the focus out of its boxes and lines, whose
+// signals would otherwise reach this window while it is taken apart (the
+// baud box's line, for one, is no list).
 ToolsWindow::~ToolsWindow() {
-    for (QComboBox *list : findChildren<QComboBox *>())
-        list->disconnect(this);
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     m_tools.terminal().Comm().watchModemLines(false);
     // An editable box that loses the focus as the window closes tells its
     // text as chosen, from QWidget's destructor: this window is gone by then.
@@ -243,9 +244,12 @@ void ToolsWindow::cmbDevice_Enter() {
     ShowDevices();
 }
 
+// The focus leaving the box with a listed entry's text activates that entry
+// too; the device the port is connected to is left as it is.
 void ToolsWindow::cmbDevice_Activated(int index) {
     const QString device = cmbDevice->itemData(index).toString();
-    if (device.isEmpty())
+    const MSComm &comm = m_tools.terminal().Comm();
+    if (device.isEmpty() || (m_tools.Connected() && device == comm.portDevice(comm.commPort())))
         return;
     cmbDevice->setEditText(device);
     m_tools.OpenDevice(device);
@@ -602,9 +606,9 @@ void ToolsWindow::cmdCapture_Click() {
 
 void ToolsWindow::ShowPortState() {
     lblPortState->setText(PortStateText(m_tools.Facts()));
-    const bool connected = m_tools.terminal().Comm().portOpen() || m_tools.Reopener().waiting();
     // Alt+O, as O is Ctrl+Shift+O's letter.
-    cmdConnect->setText(connected ? QStringLiteral("Disc&onnect") : QStringLiteral("C&onnect"));
+    cmdConnect->setText(m_tools.Connected() ? QStringLiteral("Disc&onnect")
+                                            : QStringLiteral("C&onnect"));
     const MSComm &comm = m_tools.terminal().Comm();
     const QString missing = comm.controlLinesMissing();
     fraLines->setEnabled(missing.isEmpty());

@@ -1,6 +1,7 @@
 #include "portstatetext.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <unistd.h>
 
 namespace Tarvelink {
@@ -15,20 +16,51 @@ QString PortStateText(const PortFacts &facts) {
         condition = QStringLiteral("Closed");
         break;
     case PortCondition::Waiting:
-        condition = facts.failure.isEmpty()
-                        ? QStringLiteral("Lost; waiting for %1 to return").arg(facts.device)
-                        : QStringLiteral("Closed; waiting for %1").arg(facts.device);
+        condition =
+            facts.failure.isEmpty()
+                ? QStringLiteral("Connected; %1 lost, waiting for it to return").arg(facts.device)
+                : QStringLiteral("Connected; waiting for %1 to appear").arg(facts.device);
         break;
     case PortCondition::Disconnected:
         condition = QStringLiteral("Disconnected");
         break;
     }
-    if (facts.condition != PortCondition::Open && facts.condition != PortCondition::Disconnected &&
-        !facts.failure.isEmpty())
+    // An open port has a failure only when a device typed for it was
+    // refused, the port staying as it was.
+    if (facts.condition != PortCondition::Disconnected && !facts.failure.isEmpty())
         condition += QLatin1Char('\n') + facts.failure;
-    return QStringLiteral("Port %1: %2\n%3\n%4")
-        .arg(facts.port)
-        .arg(facts.device, facts.settings, condition);
+    return WrapLines(QStringLiteral("Port %1: %2\n%3\n%4")
+                         .arg(facts.port)
+                         .arg(facts.device, facts.settings, condition),
+                     StateColumns);
+}
+
+namespace {
+
+qsizetype BreakAt(QStringView line, qsizetype columns) {
+    for (qsizetype i = columns; i > 0; --i) {
+        const QChar before = line[i - 1];
+        if (line[i] == u' ' || before == u'/' || before == u'_' || before == u'-')
+            return i;
+    }
+    return columns;
+}
+
+} // namespace
+
+QString WrapLines(const QString &text, int columns) {
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        while (line.size() > columns) {
+            const qsizetype at = BreakAt(line, columns);
+            lines << line.left(at).toString();
+            line = line.sliced(at);
+            if (line.startsWith(u' '))
+                line = line.sliced(1);
+        }
+        lines << line.toString();
+    }
+    return lines.join(u'\n');
 }
 
 DeviceAccess AccessOf(const QString &path) {

@@ -63,12 +63,16 @@ QPoint BesidePlace(const QRect &mainFrame, const QSize &frame, const QRect &scre
     return OnScreen(QRect(QPoint(left, mainFrame.top()), frame), screen);
 }
 
-void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main) {
+QList<QRect> ScreenAreas() {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
+    return screens;
+}
+
+void PlaceSideWindow(QWidget &window, const QRect &kept, const QWidget &main) {
     const QSize margins = main.frameSize() - main.size();
-    if (PlaceShown(kept, screens)) {
+    if (PlaceShown(kept, ScreenAreas())) {
         // A place kept by an earlier version may be smaller than the window
         // is now; the window's own frame is not there yet, the main one's is.
         const QSize size = kept.size().expandedTo(window.minimumSizeHint());

@@ -26,6 +26,8 @@ void AddPlaceKeys(ProfileSection &section, const QRect &place);
 // areas): enough of it to take hold of, not a sliver of a monitor since
 // unplugged or of a screen now smaller.
 bool PlaceShown(const QRect &place, const QList<QRect> &screens);
+// The available areas of the screens there are now.
+QList<QRect> ScreenAreas();
 
 // Where frame goes when moved the least to lie on screen; one larger than
 // the screen has its top-left corner on it.

@@ -10,11 +10,10 @@
 #include "platform/core/numeric.h"
 #include "platform/core/portmap.h"
 #include "platform/core/profile.h"
-#include "platform/core/regularfile.h"
+#include "recordfile.h"
 #include "settingsfile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -106,55 +105,6 @@ void Terminal::AddSettingsSource(SettingsSource source) {
     m_settingsSources.push_back(std::move(source));
 }
 
-void Terminal::SetOptions(const TerminalOptions &options) {
-    m_options = options;
-    m_log.setTimestamps(options.Timestamps);
-    m_log.setTimeFormat(options.TimeFormat);
-    m_comm.setInBufferLimit(options.InBufferLimit);
-    ShowCrcWarnings();
-}
-
-void Terminal::SetChecksum(ChecksumKind kind) {
-    m_options.Checksum = kind;
-    ShowCrcWarnings();
-}
-
-void Terminal::SetLineBreak(LineBreakRule rule) {
-    m_options.LineBreak = rule;
-    ShowCrcWarnings();
-}
-
-void Terminal::ShowCrcWarnings() {
-    m_log.setCrcWarning(m_options.LineBreak == LineBreakRule::Gap &&
-                        m_options.Checksum == ChecksumKind::ModbusCRC16);
-}
-
-void Terminal::SetLineSettings(const QString &text) {
-    m_comm.setSettings(text);
-    m_settings.BordRate = text;
-}
-
-void Terminal::SetFlow(FlowControl flow) {
-    m_comm.setFlowControl(flow);
-    m_options.Flow = flow;
-}
-
-void Terminal::SetGap(int ms, bool automatic) {
-    m_options.GapAuto = automatic;
-    if (!automatic)
-        m_options.GapMs = ms;
-}
-
-void Terminal::SetTimestamps(bool on) {
-    m_options.Timestamps = on;
-    m_log.setTimestamps(on);
-}
-
-void Terminal::SetTimeFormat(TimeFormat format) {
-    m_options.TimeFormat = format;
-    m_log.setTimeFormat(format);
-}
-
 void Terminal::WriteSettingsFile() {
     try {
         std::vector<ProfileSection> sections = {TerminalSettingsSection(m_settings),
@@ -227,17 +177,6 @@ void Terminal::MSComm1_DeviceLost(const QString &description) {
     } else {
         m_notices.PostLoss(description);
     }
-}
-
-void Terminal::LogPortEvent(const QString &device, const QString &what) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString time = now.toString(QStringLiteral("HH:mm:ss.zzz"));
-    const QString line = QStringLiteral("--- %1 %2 ").arg(device, what);
-    m_lines.AppendNote(EncodeAnsi(line + time), LocalMs(m_lines.Now()), m_options.LogLimitMB);
-    ApplyAutoClear();
-    m_shell.RefreshStatusBar();
-    m_shell.ShowMessage(line + time);
-    emit PortEventLogged(line + now.toString(QStringLiteral("yyyy-MM-dd ")) + time);
 }
 
 void Terminal::AddBytesToLog(Direction direction, QByteArrayView bytes) {
@@ -358,22 +297,6 @@ void Terminal::SendOnce() {
     } catch (const Error &error) {
         m_notices.Show(error.description(), QString(), MsgIcon::None);
     }
-}
-
-void Terminal::SendNow(const QByteArray &bytes) {
-    if (m_unloaded || bytes.isEmpty() || m_protocol.RefuseWhileRunning())
-        return;
-    try {
-        m_comm.output(bytes);
-    } catch (const Error &error) {
-        m_notices.Show(error.description(), QString(), MsgIcon::None);
-        return;
-    }
-    if (m_shell.DataType() != DataTypeAscii) {
-        AddBytesToLog(Direction::Sent, bytes);
-        return;
-    }
-    LogSentText(bytes);
 }
 
 // In Ascii a send is one log line, whatever its length.
@@ -517,38 +440,11 @@ void Terminal::mnuSaveRecord_Click() {
 }
 
 // Only a regular file takes a record; a FIFO, device, folder or socket is
-// named in one box. The record is written beside the file and takes its
-// place whole, so a failure (a full disk, a folder without write access)
-// leaves an old file as it was; one box names the file and the reason.
+// named in one box, and so is a failure to write it.
 void Terminal::WriteRecordFile(const QString &path) {
-    if (const QString kind = NotAFileToKeep(path); !kind.isEmpty()) {
-        m_dialogs.MessageBox(m_shell.Window(), NotRegularText(path, kind), QString(),
-                             MsgIcon::Error);
-        return;
-    }
-    const FileWrite written = WriteFileBeside(path, [this](FileSink &sink) {
-        QByteArray line;
-        for (int i = 0; i < m_log.count(); ++i) {
-            // resize(0) keeps the buffer; clear() would give it back at every line.
-            line.resize(0);
-            m_log.appendRecordLine(line, i);
-            line.append("\r\n", 2);
-            if (!sink.put(line))
-                return false;
-        }
-        return true;
-    });
-    qCDebug(lcRecord) << "wrote" << m_log.count() << "lines to" << path << written.reason;
-    if (written)
-        return;
-    // Refused only when something other than a file took the path meanwhile.
-    const QString reason = written.outcome == FileWrite::Outcome::Refused
-                               ? QStringLiteral("it is not a regular file")
-                               : written.reason;
-    m_dialogs.MessageBox(
-        m_shell.Window(),
-        QStringLiteral("The record could not be saved to %1: %2").arg(path, reason), QString(),
-        MsgIcon::Error);
+    const QString failure = WriteRecord(m_log, path);
+    if (!failure.isEmpty())
+        m_dialogs.MessageBox(m_shell.Window(), failure, QString(), MsgIcon::Error);
 }
 
 } // namespace Tarvelink

@@ -108,6 +108,7 @@ public:
     void SetTimestamps(bool on);
     void SetTimeFormat(TimeFormat format);
     void SetFollow(bool on) { m_options.Follow = on; }
+    void SetResizable(bool on) { m_options.Resizable = on; }
     void SetSendMode(SendLineMode mode) { m_options.SendMode = mode; }
     void SetLineEnd(LineEnding end) { m_options.LineEnd = end; }
     // Raises Error when the open device refuses it; the option then stays.

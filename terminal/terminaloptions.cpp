@@ -114,6 +114,7 @@ TerminalOptions ReadTerminalOptions(const QString &path) {
     s.Flow = ReadName(r, QStringLiteral("Flow"), FlowNames, defaults.Flow);
     s.RememberMode = ReadBool(r, QStringLiteral("RememberMode"), defaults.RememberMode);
     s.DataType = ReadName(r, QStringLiteral("DataType"), DataTypeNames, defaults.DataType);
+    s.Resizable = ReadBool(r, QStringLiteral("Resizable"), defaults.Resizable);
     for (int i = 0; i < RecentCount; ++i) {
         const QString device = r.text(RecentKey(i), DeviceBufferSize);
         if (!device.isEmpty() && !s.Recent.contains(device))
@@ -154,6 +155,7 @@ ProfileSection TerminalOptionsSection(const TerminalOptions &s) {
             {QStringLiteral("RememberMode"), Flag(s.RememberMode)},
             {QStringLiteral("DataType"), NameOf(s.DataType, DataTypeNames)},
             {QStringLiteral("Protocol"), ProtocolKey(s.Protocol)},
+            {QStringLiteral("Resizable"), Flag(s.Resizable)},
         }};
     for (int i = 0; i < s.Recent.size() && i < RecentCount; ++i)
         section.keys.emplace_back(RecentKey(i), s.Recent[i]);

@@ -37,6 +37,9 @@ struct TerminalOptions {
     // The data type a start begins with, when remembered; else Hex.
     bool RememberMode = false;
     int DataType = 2;
+    // The main window can be resized and maximised; its place is then kept
+    // in [MainWindow].
+    bool Resizable = false;
     // The devices last typed into the Tools window, newest first.
     QStringList Recent;
     // What Send and Receive by Protocol use.

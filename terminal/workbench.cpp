@@ -39,7 +39,11 @@ Workbench::Workbench(Terminal &terminal, Dialogs &dialogs, QWidget *owner, QObje
     connect(&terminal.Comm(), &MSComm::PortStateChanged, this,
             &Workbench::MSComm1_PortStateChanged);
     connect(&terminal.Comm(), &MSComm::PortStateChanged, this, &Workbench::PortChanged);
-    connect(&terminal.Comm(), &MSComm::DeviceLost, this, [this] { m_wasLost = true; });
+    // A loss tells of itself; a typed device refused before it is old news.
+    connect(&terminal.Comm(), &MSComm::DeviceLost, this, [this] {
+        m_wasLost = true;
+        m_failure.clear();
+    });
     connect(&m_reopener, &PortReopener::WaitingChanged, this, &Workbench::PortChanged);
     connect(&m_reopener, &PortReopener::Reopened, this, &Workbench::Reopener_Reopened);
     connect(&terminal, &Terminal::PortEventLogged, this, &Workbench::Terminal_PortEventLogged);
@@ -93,8 +97,12 @@ void Workbench::Disconnect() {
     emit PortChanged();
 }
 
+bool Workbench::Connected() const {
+    return m_terminal.Comm().portOpen() || m_reopener.waiting();
+}
+
 void Workbench::ToggleConnection() {
-    if (m_terminal.Comm().portOpen() || m_reopener.waiting())
+    if (Connected())
         Disconnect();
     else
         Connect();

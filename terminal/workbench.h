@@ -58,6 +58,8 @@ public:
     void Connect();
     void Disconnect();
     void ToggleConnection();
+    // Open, or its device awaited: what Disconnect ends.
+    bool Connected() const;
     bool Disconnected() const { return m_disconnected; }
     // A typed device (a path or URL) for the current port, opened at once
     // with the current line settings; it becomes the port's [Ports] entry

@@ -170,7 +170,7 @@ void TestHelp::logMenuAndToolsWindowAreDescribed() {
          {menu.mnuCopy, menu.mnuCopyAll, menu.mnuCopyPayload, menu.mnuSelectAll, menu.mnuFind,
           menu.mnuFindBytes, menu.mnuFindNext, menu.mnuFindPrevious, menu.mnuShowAscii,
           menu.mnuShowDec, menu.mnuShowHex, menu.mnuShowHexAscii, menu.mnuFollow,
-          menu.mnuTimestamps, menu.mnuConnect, menu.mnuTools, menu.mnuReadout}) {
+          menu.mnuTimestamps, menu.mnuResizable, menu.mnuConnect, menu.mnuTools, menu.mnuReadout}) {
         QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
         for (const QKeySequence &key : action->shortcuts()) {
             const QString text = key.toString(QKeySequence::NativeText);

@@ -113,8 +113,8 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     QCOMPARE(Captions(*m.mnuLog),
              (QStringList{"Copy", "Copy All", "Copy Payload", "Select All", "-", "Find...",
                           "Find Bytes...", "Filter...", "Highlight...", "-", "Show Whole Log As",
-                          "Follow New Data", "Timestamps", "Time Format", "-", "Disconnect",
-                          "Tools...", "Readout..."}));
+                          "Follow New Data", "Timestamps", "Time Format", "Resizable Window", "-",
+                          "Disconnect", "Tools...", "Readout..."}));
     QCOMPARE(Captions(*m.mnuShowAs), (QStringList{"Ascii", "Dec", "Hex", "Hex + Ascii"}));
     QCOMPARE(m.mnuShowAscii->shortcut(), QKeySequence("Ctrl+Alt+A"));
     QCOMPARE(m.mnuShowDec->shortcut(), QKeySequence("Ctrl+Alt+D"));
@@ -132,6 +132,7 @@ void TestLogMenu::menuHoldsTheCommandsOnFreeKeys() {
     QCOMPARE(m.mnuReadout->shortcut(), QKeySequence("Ctrl+D"));
     QVERIFY(m.mnuFollow->isCheckable() && !m.mnuFollow->isChecked());
     QVERIFY(m.mnuTimestamps->isCheckable() && !m.mnuTimestamps->isChecked());
+    QVERIFY(m.mnuResizable->isCheckable() && !m.mnuResizable->isChecked());
     // No key of the window does two things, and the menu bar's keep theirs.
     QList<QKeySequence> keys;
     QList<QAction *> actions = s.f().actions();

@@ -63,6 +63,9 @@ private slots:
     void waitingIsTold();
     void typedDeviceOpensOnEnter_data();
     void typedDeviceOpensOnEnter();
+    void leavingTheDeviceBoxOpensNothing();
+    void groupsFitWithoutOverlap_data();
+    void groupsFitWithoutOverlap();
     void placeKeptAcrossRuns_data();
     void placeKeptAcrossRuns();
     void keptPlaceNearTheBottomComesBackWhole();
@@ -246,7 +249,7 @@ void TestToolsWindow::waitingIsTold() {
     QSignalSpy lost(&rig.f().terminal().Comm(), &MSComm::DeviceLost);
     pty.closeMaster();
     QVERIFY(lost.wait());
-    const QString waiting = "Lost; waiting for " + pty.slavePath() + " to return";
+    const QString waiting = "Connected; " + pty.slavePath() + " lost, waiting for it to return";
     QVERIFY2(tools->lblPortState->text().endsWith(waiting),
              qPrintable(tools->lblPortState->text()));
     QVERIFY(rig.f().SettingToolTip().endsWith(waiting));
@@ -286,6 +289,88 @@ void TestToolsWindow::typedDeviceOpensOnEnter() {
     QVERIFY(pty.write("ok"));
     QVERIFY(rig.waitForLines(1));
     QCOMPARE(rig.logLines().first(), QByteArray("Received: 6F 6B"));
+}
+
+// The box's text names a listed device once Enter has opened it; the focus
+// moving on, or the window closing, leaves the port alone.
+void TestToolsWindow::leavingTheDeviceBoxOpensNothing() {
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tools));
+    QTest::keyClick(tools, Qt::Key_L, Qt::ControlModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus, pty.slavePath());
+    QTest::keyClick(focus, Qt::Key_Return);
+    QVERIFY(rig.f().terminal().Comm().portOpen());
+    QSignalSpy state(&rig.f().terminal().Comm(), &MSComm::PortStateChanged);
+    tools->txtSend->setFocus();
+    QCOMPARE(state.count(), 0);
+    tools->cmbDevice->setFocus();
+    QTest::keyClick(tools, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!rig.f().terminal().Comm().portOpen());
+    tools->close();
+    QVERIFY(!rig.f().terminal().Comm().portOpen());
+    QCOMPARE(state.count(), 1);
+}
+
+void TestToolsWindow::groupsFitWithoutOverlap_data() {
+    QTest::addColumn<QString>("device");
+    QTest::newRow("as it opens") << QString();
+    QTest::newRow("a long name and reason")
+        << "/dev/serial/by-id/"
+           "usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_8c1b6a2f3e4dea11b9f5c1e5d9c4a1"
+           "b2-if00-port0";
+}
+
+// Every group lies inside the window apart from the others, with only the
+// window's background between them; every caption has the room it needs;
+// a long reason in the port state wraps instead of widening the window.
+void TestToolsWindow::groupsFitWithoutOverlap() {
+    QFETCH(QString, device);
+    LoadedForm rig;
+    rig.f().ShowTools();
+    ToolsWindow *tools = rig.f().toolsWindow();
+    const int opened = tools->width();
+    if (!device.isEmpty()) {
+        const QString reason = WhyNotOpen(device, QString(), {true, false});
+        tools->lblPortState->setText(
+            PortStateText({1, device, "9600,n,8,1", PortCondition::Closed, reason}));
+        tools->adjustSize();
+    }
+    QCOMPARE(tools->width(), opened);
+    const QImage image = tools->grab().toImage();
+    const QRgb background = tools->palette().color(QPalette::Window).rgb();
+    QList<QGroupBox *> groups = tools->findChildren<QGroupBox *>();
+    QVERIFY(groups.size() > 1);
+    std::sort(groups.begin(), groups.end(),
+              [](const QGroupBox *a, const QGroupBox *b) { return a->y() < b->y(); });
+    for (int i = 0; i < groups.size(); ++i) {
+        const QRect box = groups[i]->geometry();
+        QVERIFY2(tools->rect().contains(box), qPrintable(groups[i]->title()));
+        if (i + 1 < groups.size()) {
+            const QRect next = groups[i + 1]->geometry();
+            QVERIFY2(next.top() > box.bottom() + 1, qPrintable(groups[i]->title()));
+            for (int y = box.bottom() + 1; y < next.top(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    QVERIFY2(
+                        image.pixel(x, y) == background,
+                        qPrintable(
+                            QStringLiteral("%1 at %2,%3").arg(groups[i]->title()).arg(x).arg(y)));
+        }
+        for (QWidget *child : groups[i]->findChildren<QWidget *>()) {
+            if (!child->isVisible() || child->parentWidget() != groups[i])
+                continue;
+            const QString name =
+                groups[i]->title() + QLatin1Char(' ') + child->metaObject()->className();
+            QVERIFY2(groups[i]->contentsRect().contains(child->geometry()), qPrintable(name));
+            const auto *label = qobject_cast<QLabel *>(child);
+            if (qobject_cast<QAbstractButton *>(child) || (label && !label->wordWrap()))
+                QVERIFY2(child->width() >= child->sizeHint().width(), qPrintable(name));
+        }
+    }
 }
 
 void TestToolsWindow::placeKeptAcrossRuns_data() {

@@ -177,13 +177,17 @@ private slots:
     void longLineCutOnceWithoutQuotes();
     void describesPortState_data();
     void describesPortState();
+    void wrapsLongLines_data();
+    void wrapsLongLines();
     void saysWhyADeviceDidNotOpen_data();
     void saysWhyADeviceDidNotOpen();
     void listsDeviceChoices_data();
     void listsDeviceChoices();
     void typedDeviceOpensAndIsKeptInPorts();
+    void refusedDeviceKeepsThePortAndSaysWhy();
     void disconnectReleasesTheDeviceUntilConnect();
     void deviceMissingAtStartOpensWhenItAppears();
+    void disconnectEndsTheWait();
     void findsFolderToWatch_data();
     void findsFolderToWatch();
     void watcherFollowsThePath_data();
@@ -361,17 +365,54 @@ void TestTools::describesPortState_data() {
                             << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed";
     QTest::newRow("waiting")
         << PortCondition::Waiting << QString()
-        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nLost; waiting for /dev/ttyUSB0 to return";
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nConnected; /dev/ttyUSB0 lost, waiting for it to "
+           "return";
     QTest::newRow("missing and awaited")
         << PortCondition::Waiting << "/dev/ttyUSB0 does not exist"
-        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed; waiting for /dev/ttyUSB0\n"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nConnected; waiting for /dev/ttyUSB0 to appear\n"
            "/dev/ttyUSB0 does not exist";
     QTest::newRow("closed with its reason")
         << PortCondition::Closed << "/dev/ttyUSB0 is busy: another program has it open"
         << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
            "/dev/ttyUSB0 is busy: another program has it open";
+    QTest::newRow("a long reason in lines")
+        << PortCondition::Closed
+        << "Permission denied on /dev/ttyUSB0: add yourself to the dialout group (sudo adduser "
+           "$USER dialout) and log in again"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nClosed\n"
+           "Permission denied on /dev/ttyUSB0: add yourself to the dialout\n"
+           "group (sudo adduser $USER dialout) and log in again";
+    QTest::newRow("open, a typed device refused")
+        << PortCondition::Open << "Invalid device \"COM3\": expected a path or URL"
+        << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nOpen\n"
+           "Invalid device \"COM3\": expected a path or URL";
     QTest::newRow("disconnected") << PortCondition::Disconnected << "stale reason"
                                   << "Port 2: /dev/ttyUSB0\n9600,n,8,1\nDisconnected";
+}
+
+void TestTools::wrapsLongLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wrapped");
+    QTest::newRow("short lines stay") << "ab cd\nef"
+                                      << "ab cd\nef";
+    QTest::newRow("exactly the width") << "abcdefghij"
+                                       << "abcdefghij";
+    QTest::newRow("before the last blank") << "abc def ghij"
+                                           << "abc def\nghij";
+    QTest::newRow("blank right after the width") << "abcdefghij k"
+                                                 << "abcdefghij\nk";
+    QTest::newRow("after a slash") << "/dev/serial/by-id"
+                                   << "/dev/\nserial/by-\nid";
+    QTest::newRow("no place to break") << "abcdefghijklmnopqrstuvwxyz"
+                                       << "abcdefghij\nklmnopqrst\nuvwxyz";
+    QTest::newRow("each line on its own") << "abcdefghijkl\nab"
+                                          << "abcdefghij\nkl\nab";
+}
+
+void TestTools::wrapsLongLines() {
+    QFETCH(QString, text);
+    QFETCH(QString, wrapped);
+    QCOMPARE(WrapLines(text, 10), wrapped);
 }
 
 void TestTools::describesPortState() {
@@ -835,7 +876,8 @@ void TestTools::reopensWhenThePathReturns() {
         QVERIFY(rig.logLines().isEmpty());
         return;
     }
-    QVERIFY(PortStateText(tools.Facts()).contains("waiting for " + link));
+    QCOMPARE(tools.Facts().device, link);
+    QCOMPARE(tools.Facts().failure, QString());
 
     // Other changes in the device's folder while it is awaited cost no
     // reading of the settings file; the opening reads the port's device.
@@ -955,6 +997,26 @@ void TestTools::typedDeviceOpensAndIsKeptInPorts() {
     QVERIFY(rig.dialogs.boxes.empty());
 }
 
+// Text that is no device leaves the open port as it is, out of [Ports] and
+// the recent devices, and the port state tells why.
+void TestTools::refusedDeviceKeepsThePortAndSaysWhy() {
+    TerminalRig rig;
+    QVERIFY(rig.start());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    tools.OpenDevice(QStringLiteral("socket://nohost"));
+    MSComm &comm = rig.terminal->Comm();
+    QVERIFY(comm.portOpen());
+    QCOMPARE(comm.deviceText(), rig.pty.slavePath());
+    QVERIFY(rig.terminal->Options().Recent.isEmpty());
+    QVERIFY2(PortStateText(tools.Facts())
+                 .endsWith("\nOpen\nInvalid device \"socket://nohost\": "
+                           "expected socket://HOST:PORT"),
+             qPrintable(PortStateText(tools.Facts())));
+    QVERIFY(rig.writeFarEnd("\x01"));
+    QTRY_COMPARE(rig.logLines(), QList<QByteArray>{"Received: 01"});
+}
+
 namespace {
 
 // How many descriptors of this process are open on path.
@@ -1014,9 +1076,7 @@ void TestTools::deviceMissingAtStartOpensWhenItAppears() {
     tools.Load();
     QVERIFY(tools.Reopener().waiting());
     QCOMPARE(tools.Facts().condition, PortCondition::Waiting);
-    QVERIFY2(PortStateText(tools.Facts())
-                 .contains("waiting for " + link + "\n" + link + " does not exist"),
-             qPrintable(PortStateText(tools.Facts())));
+    QCOMPARE(tools.Facts().failure, link + " does not exist");
 
     MSComm &comm = rig.terminal->Comm();
     QSignalSpy state(&comm, &MSComm::PortStateChanged);
@@ -1062,6 +1122,39 @@ void TestTools::portSetElsewhereEndsTheWait() {
     QVERIFY(waiting.wait());
     QVERIFY(!tools.Reopener().waiting());
     QVERIFY(!comm.portOpen());
+}
+
+// Awaiting a device is being connected: the command reads Disconnect, and
+// Disconnect ends the wait, so the device is left alone when it appears
+// until Connect.
+void TestTools::disconnectEndsTheWait() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyBOARD");
+    TerminalRig rig;
+    {
+        QFile ini(rig.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\n" + TerminalRig::DefaultSetting().toLatin1() +
+                  "[Ports]\n1=" + link.toLocal8Bit() + "\n");
+    }
+    QVERIFY(rig.make().Form_Load());
+    Workbench tools(*rig.terminal, rig.dialogs, nullptr);
+    tools.Load();
+    QVERIFY(tools.Connected());
+    QVERIFY(PortStateText(tools.Facts()).contains("\nConnected; waiting for " + link));
+
+    tools.ToggleConnection();
+    QVERIFY(!tools.Connected());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nDisconnected"));
+    LinkedPty device(link);
+    QVERIFY(device.ready());
+    QVERIFY(!tools.Reopener().waiting());
+    QVERIFY(!rig.terminal->Comm().portOpen());
+
+    tools.ToggleConnection();
+    QVERIFY(rig.terminal->Comm().portOpen());
+    QVERIFY(PortStateText(tools.Facts()).endsWith("\nOpen"));
 }
 
 QTEST_MAIN(TestTools)
