@@ -80,6 +80,10 @@ ToolsWindow::ToolsWindow(Workbench &tools, Dialogs &dialogs, QWidget *parent)
 }
 
 ToolsWindow::~ToolsWindow() {
+    // Closing the window takes the focus from an editable box, which then
+    // reports itself activated to a window already half destroyed.
+    cmbDevice->disconnect(this);
+    cmbBaud->disconnect(this);
     m_tools.terminal().Comm().watchModemLines(false);
 }
 
