@@ -86,10 +86,6 @@ ToolsWindow::~ToolsWindow() {
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
     m_tools.terminal().Comm().watchModemLines(false);
-    // An editable box that loses the focus as the window closes tells its
-    // text as chosen, from QWidget's destructor: this window is gone by then.
-    cmbDevice->disconnect(this);
-    cmbBaud->disconnect(this);
 }
 
 QKeySequence ToolsWindow::MacroKey(int index) {
