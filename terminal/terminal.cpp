@@ -385,8 +385,8 @@ void Terminal::ApplySetting(const SettingValues &values) {
 // Only a device path can be seen coming back without opening it.
 bool Terminal::DevicePresent() const {
     try {
-        const DeviceSpec spec = ParseDeviceSpec(DeviceForPort(m_settings.Port, m_settingsPath));
-        return spec.kind == DeviceSpec::Kind::Path && QFileInfo::exists(spec.path);
+        const DeviceSpec device = ParseDeviceSpec(DeviceForPort(m_settings.Port, m_settingsPath));
+        return device.kind == DeviceSpec::Kind::Path && QFileInfo::exists(device.path);
     } catch (const Error &) {
         return false;
     }
