@@ -76,6 +76,11 @@ QChar *WidenDigits(QChar *out, const char *text, qsizetype size) {
     return out + size;
 }
 
+// Any index but Ascii and Dec shows as Hex, as FormatByte has it.
+int StoredDataType(int dataType) {
+    return dataType == DataTypeAscii || dataType == DataTypeDec ? dataType : DataTypeHex;
+}
+
 // A frame of at least one byte before its two CRC bytes, low byte first.
 bool FailsModbusCrc(QByteArrayView frame) {
     if (frame.size() < 3)
@@ -243,29 +248,67 @@ void LogModel::beginAppend(int rows, bool sent, qint64 time) {
 
 char *LogModel::lineBuffer(qsizetype maxBytes) {
     maxBytes = qBound(qsizetype(0), maxBytes, MaxLineBytes);
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < maxBytes) {
-        Block block;
-        block.capacity = qMax(BlockBytes, maxBytes);
-        block.data.reset(new char[size_t(block.capacity)]);
-        addBlock(std::move(block));
-    }
     m_pending = maxBytes;
-    Block &block = m_blocks.back();
+    Block &block = blockWithRoom(maxBytes);
     return block.data.get() + block.used;
 }
 
+// The last block, or a new one when it has no room for bytes more.
+LogModel::Block &LogModel::blockWithRoom(qsizetype bytes) {
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes) {
+        Block block;
+        block.capacity = qMax(BlockBytes, bytes);
+        block.data.reset(new char[size_t(block.capacity)]);
+        addBlock(std::move(block));
+    }
+    return m_blocks.back();
+}
+
 void LogModel::commitLine(qsizetype bytes, int dataType, End end) {
-    // Any index but Ascii and Dec shows as Hex, as FormatByte has it.
-    if (dataType != DataTypeAscii && dataType != DataTypeDec)
-        dataType = DataTypeHex;
     Block &block = m_blocks.back();
     const quint64 number = m_firstBlock + m_blocks.size() - 1;
-    pushRef(MakeRef(block.used, number, dataType, m_appendSent, end) |
+    pushRef(MakeRef(block.used, number, StoredDataType(dataType), m_appendSent, end) |
             (m_appendNote ? NoteBit : 0));
     block.used += qBound(qsizetype(0), bytes, m_pending);
     m_pending = 0;
     ++m_count;
     ++m_revision;
+}
+
+// A flood of short lines costs a copy of its bytes and a word a line: the
+// lines that fit the block are copied at once and their words written in
+// one run of the table's page.
+void LogModel::commitCutLines(QByteArrayView bytes, qsizetype perLine, int dataType, End lastEnd) {
+    perLine = qBound(qsizetype(1), perLine, MaxLineBytes);
+    dataType = StoredDataType(dataType);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype left = bytes.size() - at;
+        Block &block = blockWithRoom(qMin(left, perLine));
+        const qsizetype fitting = (block.capacity - block.used) / perLine * perLine;
+        const qsizetype take = qMin(left, qMax(fitting, qMin(left, perLine)));
+        std::memcpy(block.data.get() + block.used, bytes.data() + at, size_t(take));
+        const quint64 shape =
+            MakeRef(0, m_firstBlock + m_blocks.size() - 1, dataType, m_appendSent, End::Open);
+        const qsizetype lines = (take + perLine - 1) / perLine;
+        for (qsizetype line = 0; line < lines;) {
+            const qsizetype slot = m_count + m_firstSlot;
+            const auto page = size_t(slot >> PageShift);
+            if (page == m_pages.size())
+                m_pages.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(PageLines)));
+            quint64 *out = m_pages[page].get() + (slot & (PageLines - 1));
+            const qsizetype run = qMin(lines - line, PageLines - (slot & (PageLines - 1)));
+            qsizetype offset = block.used + line * perLine;
+            for (qsizetype i = 0; i < run; ++i, offset += perLine)
+                out[i] = shape | quint64(offset);
+            line += run;
+            m_count += run;
+        }
+        block.used += take;
+        at += take;
+        m_revision += quint64(lines);
+        if (at == bytes.size())
+            ref(m_count - 1) = WithEnd(ref(m_count - 1), lastEnd);
+    }
 }
 
 void LogModel::endAppend() {

@@ -68,6 +68,11 @@ public:
     void beginAppend(int rows, bool sent, qint64 time = 0);
     char *lineBuffer(qsizetype maxBytes);
     void commitLine(qsizetype bytes, int dataType, End end);
+    // Inside a batch, the rows of bytes cut every perLine bytes (the last
+    // may be shorter), all in dataType: each ends Open but the last, which
+    // ends as lastEnd says. It counts for ceil(size / perLine) of the rows
+    // beginAppend() announced.
+    void commitCutLines(QByteArrayView bytes, qsizetype perLine, int dataType, End lastEnd);
     void endAppend();
 
     // The last line's payload rewritten in place: lastLineBuffer() gives its
@@ -155,6 +160,7 @@ private:
     quint64 ref(qsizetype index) const;
     const Block &blockOf(quint64 ref) const;
     void pushRef(quint64 ref);
+    Block &blockWithRoom(qsizetype bytes);
     void addBlock(Block block);
     void pushTime(qint64 time);
     void changedAll(const QList<int> &roles = {Qt::DisplayRole});

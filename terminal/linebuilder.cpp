@@ -46,20 +46,25 @@ void LineBuilder::Build(Direction direction, QByteArrayView bytes, const Arrival
         breaker.Next(piece);
     }
     const qint64 time = LocalMs(arrival);
-    // Block lines are the block cut every perLine bytes; the breaker, whose
-    // state Begin() has set for the next block, need not walk them.
+    // Block lines are the block cut every perLine bytes, added a batch at a
+    // time; the breaker, whose state Begin() has set for the next block,
+    // need not walk them.
     const bool cutEvenly = rule.rule == LineBreakRule::Block;
     while (newLines > 0) {
         const int batch = int(qMin<qsizetype>(newLines, MakeRoom(perLine, layout.logLimitMB)));
         m_log.beginAppend(batch, !received, time);
-        for (int row = 0; row < batch; ++row) {
-            const qsizetype take = piece.end - piece.begin;
-            std::memcpy(m_log.lineBuffer(take), bytes.data() + piece.begin, size_t(take));
-            m_log.commitLine(take, m_shell.DataType(), LineEnd(rule, piece, n));
-            if (cutEvenly) {
-                piece.begin = piece.end;
-                piece.end = qMin(n, piece.end + perLine);
-            } else {
+        if (cutEvenly) {
+            const qsizetype end = qMin(n, piece.begin + qsizetype(batch) * perLine);
+            m_log.commitCutLines(bytes.sliced(piece.begin, end - piece.begin), perLine,
+                                 m_shell.DataType(),
+                                 end == n ? LogModel::End::Closed : LogModel::End::Open);
+            piece.begin = end;
+            piece.end = qMin(n, end + perLine);
+        } else {
+            for (int row = 0; row < batch; ++row) {
+                const qsizetype take = piece.end - piece.begin;
+                std::memcpy(m_log.lineBuffer(take), bytes.data() + piece.begin, size_t(take));
+                m_log.commitLine(take, m_shell.DataType(), LineEnd(rule, piece, n));
                 breaker.Next(piece);
             }
         }

@@ -8,6 +8,8 @@
 
 using namespace Tarvelink;
 
+Q_DECLARE_METATYPE(LogModel::End)
+
 class TestLogModel : public QObject {
     Q_OBJECT
 private slots:
@@ -17,6 +19,8 @@ private slots:
     void appendAnnouncesOnlyTheNewRows();
     void linesSurviveBlockAndPageBoundaries();
     void lineLargerThanABlock();
+    void cutLinesReadAsLinesAddedOneByOne_data();
+    void cutLinesReadAsLinesAddedOneByOne();
     void clearEmptiesAndResets();
     void lastLineGrowsAndShrinksInPlace_data();
     void lastLineGrowsAndShrinksInPlace();
@@ -114,6 +118,52 @@ void TestLogModel::lineLargerThanABlock() {
     QCOMPARE(log.payload(2).toByteArray(), QByteArray("after"));
 }
 
+void TestLogModel::cutLinesReadAsLinesAddedOneByOne_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("perLine");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<LogModel::End>("lastEnd");
+    // Past a block's end and a page of the line table, a last line short.
+    QTest::newRow("hex past a block and a page")
+        << 3 << (1 << 20) + 100 << 7 << DataTypeHex << LogModel::End::Closed;
+    QTest::newRow("one byte a line, left open")
+        << 0 << 70000 << 1 << DataTypeDec << LogModel::End::Open;
+    QTest::newRow("fewer bytes than a line")
+        << 1 << 5 << 16 << DataTypeAscii << LogModel::End::Closed;
+    QTest::newRow("index past Hex shows as Hex") << 0 << 48 << 16 << 7 << LogModel::End::Closed;
+}
+
+void TestLogModel::cutLinesReadAsLinesAddedOneByOne() {
+    QFETCH(int, before);
+    QFETCH(int, size);
+    QFETCH(int, perLine);
+    QFETCH(int, dataType);
+    QFETCH(LogModel::End, lastEnd);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    LogModel cut, single;
+    for (LogModel *log : {&cut, &single})
+        for (int i = 0; i < before; ++i)
+            log->append(true, DataTypeAscii, QByteArray(1 + i * 100000, 'x'));
+    const int lines = (size + perLine - 1) / perLine;
+    QSignalSpy inserted(&cut, &QAbstractItemModel::rowsInserted);
+    cut.beginAppend(lines, false, 42);
+    cut.commitCutLines(bytes, perLine, dataType, lastEnd);
+    cut.endAppend();
+    for (int at = 0; at < size; at += perLine)
+        single.append(false, dataType, QByteArrayView(bytes).sliced(at, qMin(perLine, size - at)),
+                      42, at + perLine >= size ? lastEnd : LogModel::End::Open);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(cut.count(), single.count());
+    QCOMPARE(cut.revision(), single.revision());
+    for (int i = 0; i < cut.count(); ++i) {
+        if (cut.line(i) != single.line(i) || cut.time(i) != single.time(i))
+            QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
+    }
+}
+
 void TestLogModel::clearEmptiesAndResets() {
     LogModel log;
     for (int i = 0; i < 70000; ++i)
@@ -187,8 +237,6 @@ void TestLogModel::roomCountsLinesAndTheBound() {
     log.clear();
     QCOMPARE(log.usedBytes(), 0);
 }
-
-Q_DECLARE_METATYPE(LogModel::End)
 
 void TestLogModel::linesShowInTheirShape_data() {
     QTest::addColumn<bool>("sent");

@@ -50,7 +50,7 @@ class TestLines : public QObject {
 private slots:
     void buildsLines_data();
     void buildsLines();
-    void representationIsReadForEveryLine();
+    void representationIsReadForEveryBlock();
     void unusableLineBytesWarnsAndDrops_data();
     void unusableLineBytesWarnsAndDrops();
     void autoClear_data();
@@ -122,19 +122,22 @@ void TestLines::buildsLines() {
 }
 
 // A line keeps the representation it was added in: the index is read for
-// every line, and a later change shows in later lines only.
-void TestLines::representationIsReadForEveryLine() {
+// every block, and a later change shows in later lines only.
+void TestLines::representationIsReadForEveryBlock() {
     Bench b;
     b.terminal.UseSettings({.LineBytes = 2});
     int calls = 0;
-    // Hex, Dec, Ascii, Hex, ... one answer per line.
+    // Hex, Dec, Ascii, Hex, ... one answer per block.
     b.shell.dataTypeSource = [&calls] { return 2 - calls++ % 3; };
-    b.terminal.AddBytesToLog(Terminal::Direction::Received, QByteArray("AAAAAA"));
+    for (const QByteArray block : {"AAAA", "AA", "AAA"})
+        b.terminal.AddBytesToLog(Terminal::Direction::Received, block);
     QCOMPARE(calls, 3);
-    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
+    const Lines lines{"Received: 41 41 ", "Received: 41 41", "Received: 65 65", "Received: AA",
+                      "Received: A"};
+    QCOMPARE(LogOf(b.terminal), lines);
     b.shell.dataTypeSource = nullptr;
     b.shell.dataType = 1;
-    QCOMPARE(LogOf(b.terminal), (Lines{"Received: 41 41 ", "Received: 65 65 ", "Received: AA"}));
+    QCOMPARE(LogOf(b.terminal), lines);
 }
 
 void TestLines::unusableLineBytesWarnsAndDrops_data() {
