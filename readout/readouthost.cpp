@@ -29,18 +29,13 @@ private:
 
 ReadoutHost::ReadoutHost(Terminal &terminal, Dialogs &dialogs, QWidget *owner)
     : m_terminal(terminal), m_dialogs(dialogs), m_owner(owner) {
-    connect(&terminal, &Terminal::BlockReceived, this, [this](const QByteArray &block) {
-        m_lines.Feed(block, [this](QByteArrayView line) {
-            m_headers.Take(line);
-            return true;
-        });
-    });
+    connect(&terminal, &Terminal::BlockReceived, this,
+            [this](const QByteArray &block) { m_headers.TakeBlock(block); });
     // What a device said before the port opened is not this device's.
     connect(&terminal.Comm(), &MSComm::PortStateChanged, this, [this] {
         if (m_terminal.Comm().portOpen())
             return;
         m_headers.Clear();
-        m_lines = LineSplitter();
     });
 }
 

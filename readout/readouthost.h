@@ -1,7 +1,6 @@
 #pragma once
 
 #include "headerbook.h"
-#include "linesplitter.h"
 #include "readoutsettings.h"
 #include "readoutwindow.h"
 
@@ -42,7 +41,6 @@ private:
     QWidget *m_owner;
     ReadoutSettings m_settings;
     QPointer<ReadoutWindow> m_window;
-    LineSplitter m_lines;
     HeaderBook m_headers;
 };
 

@@ -1,5 +1,6 @@
 #include "readout/autosetup.h"
 #include "readout/channelreader.h"
+#include "readout/headerbook.h"
 #include "readout/lineparse.h"
 #include "readout/linesplitter.h"
 #include "readout/readout.h"
@@ -37,12 +38,36 @@ ChannelList Channels() {
     return channels;
 }
 
+// The shapes a line is a header of, by the rule itself: each separator
+// that cuts the line, its fields every one a name and none a number.
+HeaderShapes ShapesByFields(QByteArrayView line) {
+    HeaderShapes shapes{};
+    const QByteArrayView trimmed = line.trimmed();
+    const bool cuts[4] = {line.contains(','), line.contains(';'), line.contains('\t'),
+                          trimmed.contains(' ') || trimmed.contains('\t')};
+    const bool alone = !cuts[0] && !cuts[1] && !cuts[2] && !cuts[3];
+    for (int s = 0; s < 4; ++s) {
+        if (!cuts[s] && !(s == 0 && alone))
+            continue;
+        const auto separator = FieldSeparator(s);
+        const std::vector<QByteArrayView> fields = SplitFields(line, separator);
+        bool header = !fields.empty() && int(fields.size()) <= HeaderBook::MaxFields;
+        for (QByteArrayView field : fields)
+            header = header && !ReceivedName(field).isEmpty() &&
+                     !ReadValue(field, separator != FieldSeparator::Comma);
+        if (header)
+            shapes[size_t(s)] = int(fields.size());
+    }
+    return shapes;
+}
+
 } // namespace
 
 // The first byte sets the read size. Both walks over the lines see the same
 // lines, none holds an LF or an outer CR or passes the bound, every value
 // read is a finite number, and the reader of all channels at once reads
-// what each channel reads alone.
+// what each channel reads alone, and a line is a header of the shapes its
+// fields make.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
@@ -68,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 Check(!value || std::isfinite(*value));
                 Check(values[c] == value);
             }
+            Check(HeaderFieldCounts(line) == ShapesByFields(line));
             if (const std::optional<ChannelList> found = setup.Take(line))
                 Check(!found->empty() && int(found->size()) <= AutoSetup::MaxChannels);
             return true;

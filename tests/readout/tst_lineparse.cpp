@@ -76,6 +76,7 @@ private slots:
     void unmatchedLinesKeepTheLastValue();
     void prefixesPickTheirSentences();
     void headersOfEveryShapeAreKept();
+    void blocksKeepTheirNewestHeaders();
     void headerFieldsNeedAName_data();
     void headerFieldsNeedAName();
 };
@@ -446,6 +447,23 @@ void TestLineParse::headersOfEveryShapeAreKept() {
     for (int i = 0; i < 10'000; ++i)
         book.Take(QByteArray("n,").repeated(i % 40) + "n");
     QVERIFY(book.size() <= 4 * HeaderBook::MaxFields);
+}
+
+// However the reads cut the lines, the newest header of each shape wins;
+// what a cleared book had of an unfinished line is gone.
+void TestLineParse::blocksKeepTheirNewestHeaders() {
+    HeaderBook book;
+    book.TakeBlock("temp,hum\r\nold,x\na;b;c\nte");
+    book.TakeBlock("mp,pres\n1,2\n");
+    QCOMPARE(book.Names({FieldSeparator::Comma, 2}), (QStringList{"temp", "pres"}));
+    QCOMPARE(book.Names({FieldSeparator::Semicolon, 3}), (QStringList{"a", "b", "c"}));
+    book.TakeBlock("volt\nx,y,z\nampere\n");
+    QCOMPARE(book.Names({FieldSeparator::Comma, 1}), QStringList{"ampere"});
+    book.TakeBlock("ab,");
+    book.Clear();
+    book.TakeBlock("cd\n");
+    QCOMPARE(book.size(), std::size_t(1));
+    QCOMPARE(book.Names({FieldSeparator::Comma, 1}), QStringList{"cd"});
 }
 
 // A field of only blanks and controls names nothing, whichever of them it
