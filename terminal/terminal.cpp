@@ -27,6 +27,15 @@ namespace {
 // The value buffer of one send holds indices 0 to 1024.
 constexpr int SendBufferSize = 1025;
 
+// At line rate the counts change with every block; drawn at every frame
+// they cost a quarter of what the program spends, while fifteen times a
+// second reads as smoothly.
+constexpr int StatusFrames = 4;
+
+int MsToNextStatus() {
+    return MsToNextFrame() + (StatusFrames - 1) * FrameMs;
+}
+
 } // namespace
 
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
@@ -42,7 +51,7 @@ Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QOb
         if (!std::exchange(m_statusStale, false) || m_unloaded)
             return;
         m_shell.RefreshStatusBar();
-        m_statusFrame.start(MsToNextFrame());
+        m_statusFrame.start(MsToNextStatus());
     });
 }
 
@@ -149,15 +158,15 @@ void Terminal::MSComm1_OnComm() {
         m_shell.RefreshStatusBar();
 }
 
-// The first block after a quiet frame shows at once; later ones within the
-// frame are shown together at its end.
+// The first block after a quiet spell shows at once; later ones are shown
+// together at the end of every StatusFrames frames.
 void Terminal::RefreshStatusBarAtFrame() {
     if (m_statusFrame.isActive()) {
         m_statusStale = true;
         return;
     }
     m_shell.RefreshStatusBar();
-    m_statusFrame.start(MsToNextFrame());
+    m_statusFrame.start(MsToNextStatus());
 }
 
 void Terminal::MSComm1_DeviceLost(const QString &description) {
