@@ -10,14 +10,15 @@
 // recipe and the same X server and prints the ratios; it is a peer to measure
 // against, not a dependency. A bare read() loop on a pty is the limit.
 //
-//   receive_bench [MEBIBYTES] [--seconds N] [--offscreen]
+//   receive_bench [MEBIBYTES] [--seconds N] [--rounds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --terminal | --view | --qlistview
 //   receive_bench [MEBIBYTES] --readout-only [--offscreen]
-//   receive_bench [MEBIBYTES] --flood-only [--offscreen]
+//   receive_bench [MEBIBYTES] --flood-only [--rounds N] [--offscreen]
 //   receive_bench [MEBIBYTES] --filter-only [--offscreen]
 //
 // --flood-only runs the bare readers and the shipped-settings flood alone,
-// and is the row to profile.
+// and is the row to profile. --rounds runs `cat` and the shipped-settings
+// flood in turn that many times and prints the medians.
 // --readout-only runs the readout row alone: CSV lines at full speed with and
 // without the Readout window open. --filter-only runs the filtered row
 // alone: the shipped settings with a filter and two highlight rules on,
@@ -673,16 +674,52 @@ const char *Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
-void PrintAgainstCat(const Figures &bare, const Figures &cat, const Figures &shipped, double mib) {
+// The middle of values, the lower one of an even count.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+// The run whose process CPU is the median one.
+const Figures &MedianRun(const std::vector<Figures> &runs) {
+    const double cpu = Median([&] {
+        std::vector<double> all;
+        for (const Figures &f : runs)
+            all.push_back(f.processCpu);
+        return all;
+    }());
+    for (const Figures &f : runs)
+        if (f.processCpu == cpu)
+            return f;
+    return runs.front();
+}
+
+// The machine's load moves both rows of a round together, so each round's
+// ratios are taken before their median.
+void PrintAgainstCat(const Figures &bare, const std::vector<Figures> &cats,
+                     const std::vector<Figures> &shipped, double mib) {
     std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB\n", "bare read():", mib / bare.seconds,
                 bare.cpu / mib);
+    const Figures &cat = MedianRun(cats);
     std::printf("  %-22s %7.1f MiB/s, %.4f CPU s/MiB (process)\n",
                 "bare reader (cat):", mib / cat.seconds, cat.processCpu / mib);
-    const double rateRatio = cat.seconds / shipped.seconds;
-    const double cpuRatio = shipped.processCpu / qMax(1e-9, cat.processCpu);
+    std::vector<double> rates, cpus;
+    for (std::size_t r = 0; r < cats.size(); ++r) {
+        rates.push_back(cats[r].seconds / shipped[r].seconds);
+        cpus.push_back(shipped[r].processCpu / qMax(1e-9, cats[r].processCpu));
+    }
+    const double rateRatio = Median(rates);
+    const double cpuRatio = Median(cpus);
     std::printf("    shipped settings / cat: rate %.2f (target at least 0.95: %s), process CPU "
-                "per MiB %.2f (target at most 1.5: %s)\n",
+                "per MiB %.2f (target at most 1.5: %s)",
                 rateRatio, Verdict(rateRatio >= 0.95), cpuRatio, Verdict(cpuRatio <= 1.5));
+    if (cats.size() > 1)
+        std::printf("; medians of %zu rounds, rate %.2f-%.2f, CPU %.2f-%.2f", cats.size(),
+                    *std::min_element(rates.begin(), rates.end()),
+                    *std::max_element(rates.begin(), rates.end()),
+                    *std::min_element(cpus.begin(), cpus.end()),
+                    *std::max_element(cpus.begin(), cpus.end()));
+    std::printf("\n");
 }
 
 // The shipped settings with a filter and two highlight rules on against
@@ -720,9 +757,12 @@ int main(int argc, char **argv) {
                                                                      : View::None;
     qint64 mebibytes = 50;
     int seconds = 10;
+    int rounds = 1;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--seconds") && i + 1 < args.size())
             seconds = qMax(1, args[++i].toInt());
+        else if (args[i] == QStringLiteral("--rounds") && i + 1 < args.size())
+            rounds = qMax(1, args[++i].toInt());
         else if (args[i].toLongLong() > 0)
             mebibytes = args[i].toLongLong();
     }
@@ -775,11 +815,16 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    const Figures cat = RunBareCat(total, pattern);
-    const Figures shipped = RunForm(total, pattern, 1, withX ? &x : nullptr);
+    // The bare reader and the shipped settings take turns, one pair a round.
+    std::vector<Figures> cats, shippedRuns;
+    for (int r = 0; r < rounds; ++r) {
+        cats.push_back(RunBareCat(total, pattern));
+        shippedRuns.push_back(RunForm(total, pattern, 1, withX ? &x : nullptr));
+    }
+    const Figures &shipped = MedianRun(shippedRuns);
     if (args.contains(QStringLiteral("--flood-only"))) {
         PrintFlood("shipped settings:", shipped, mib, withX);
-        PrintAgainstCat(bare, cat, shipped, mib);
+        PrintAgainstCat(bare, cats, shippedRuns, mib);
         return 0;
     }
     const Figures noClear = RunForm(total, pattern, 0, withX ? &x : nullptr);
@@ -800,7 +845,7 @@ int main(int argc, char **argv) {
     const double perByte = double(noClear.rssGrowth) / double(total);
     std::printf("    %.2f bytes of memory per received byte (target at most 1.6: %s)\n", perByte,
                 Verdict(perByte <= 1.6));
-    PrintAgainstCat(bare, cat, shipped, mib);
+    PrintAgainstCat(bare, cats, shippedRuns, mib);
     std::printf("  input-event latency during the shipped-settings flood: median %.2f ms, worst "
                 "%.2f ms (%d samples)\n",
                 shipped.latencyMedianMs, shipped.latencyWorstMs, shipped.latencySamples);

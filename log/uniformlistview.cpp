@@ -187,7 +187,7 @@ void UniformListView::reset() {
     const int height = log() || filter() ? m_rowHeight : 0;
     measureAfresh();
     m_rowHeight = height;
-    damage(viewport()->rect());
+    damageRenewed();
 }
 
 // Qt lays the items out again after a reset or a new root; here the scroll
@@ -195,7 +195,7 @@ void UniformListView::reset() {
 // hundreds of times a second neither hides and shows its scroll bar nor
 // repaints at each clear.
 void UniformListView::doItemsLayout() {
-    damage(viewport()->rect());
+    damageRenewed();
 }
 
 QModelIndex UniformListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
@@ -426,14 +426,28 @@ void UniformListView::damageRows(int first, int last) {
     damage(QRect(0, (first - topRow()) * height, viewport()->width(), (last - first + 1) * height));
 }
 
+// A log that clears or resets itself at every frame, as a flood with
+// AutoClear does, is shown at every other one: no one reads sixty pages a
+// second, and every page shown is sent to the display whole.
 void UniformListView::damage(const QRect &rect) {
     m_damage += rect;
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start(MsToNextFrame());
+    if (m_frameTimer.isActive())
+        return;
+    const bool flood = m_shownRenewed.isValid() && !m_shownRenewed.hasExpired(2 * FrameMs);
+    m_frameTimer.start(MsToNextFrame() + (flood ? FrameMs : 0));
+}
+
+void UniformListView::damageRenewed() {
+    m_renewed = true;
+    damage(viewport()->rect());
 }
 
 void UniformListView::showDamage() {
     updateScrollBars();
+    if (std::exchange(m_renewed, false))
+        m_shownRenewed.start();
+    else
+        m_shownRenewed.invalidate();
     if (!m_damage.isEmpty())
         viewport()->update(m_damage);
     m_damage = QRegion();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPixmap>
@@ -108,6 +109,7 @@ private:
     void updateScrollBars();
     // Marks part of the viewport for the next frame.
     void damage(const QRect &rect);
+    void damageRenewed();
     void damageRows(int first, int last);
     void showDamage();
     void forgetLayout();
@@ -126,6 +128,10 @@ private:
     mutable int m_rowHeight = 0;
     QTimer m_frameTimer;
     QRegion m_damage;
+    // Since the last frame that showed a renewed log; invalid when the last
+    // frame showed something else.
+    QElapsedTimer m_shownRenewed;
+    bool m_renewed = false; // the damage to show holds a renewal
     // Appended rows are measured when the width is needed, at the latest at
     // the next frame: a log that clears itself never measures most of them.
     mutable int m_widestChars = 0;
