@@ -417,9 +417,11 @@ void UniformListView::setFollow(bool on) {
 void UniformListView::damageRows(int first, int last) {
     first = qMax(first, topRow());
     last = qMin(last, topRow() + fullRows());
-    // The scroll bars follow the row count even when no new row is in sight.
+    // The scroll bars follow the row count even when no new row is in sight,
+    // at every CountFrames frames.
     if (first > last) {
-        damage(QRect());
+        if (!m_frameTimer.isActive())
+            m_frameTimer.start(MsToNextFrame() + (CountFrames - 1) * FrameMs);
         return;
     }
     const int height = rowHeight();
@@ -431,10 +433,11 @@ void UniformListView::damageRows(int first, int last) {
 // second, and every page shown is sent to the display whole.
 void UniformListView::damage(const QRect &rect) {
     m_damage += rect;
-    if (m_frameTimer.isActive())
-        return;
     const bool flood = m_shownRenewed.isValid() && !m_shownRenewed.hasExpired(2 * FrameMs);
-    m_frameTimer.start(MsToNextFrame() + (flood ? FrameMs : 0));
+    const int due = MsToNextFrame() + (flood ? FrameMs : 0);
+    // A scroll bar's later frame does not hold back rows in sight.
+    if (!m_frameTimer.isActive() || m_frameTimer.remainingTime() > due)
+        m_frameTimer.start(due);
 }
 
 void UniformListView::damageRenewed() {

@@ -27,13 +27,8 @@ namespace {
 // The value buffer of one send holds indices 0 to 1024.
 constexpr int SendBufferSize = 1025;
 
-// At line rate the counts change with every block; drawn at every frame
-// they cost a quarter of what the program spends, while fifteen times a
-// second reads as smoothly.
-constexpr int StatusFrames = 4;
-
 int MsToNextStatus() {
-    return MsToNextFrame() + (StatusFrames - 1) * FrameMs;
+    return MsToNextFrame() + (CountFrames - 1) * FrameMs;
 }
 
 } // namespace
@@ -159,7 +154,7 @@ void Terminal::MSComm1_OnComm() {
 }
 
 // The first block after a quiet spell shows at once; later ones are shown
-// together at the end of every StatusFrames frames.
+// together at the end of every CountFrames frames.
 void Terminal::RefreshStatusBarAtFrame() {
     if (m_statusFrame.isActive()) {
         m_statusStale = true;
