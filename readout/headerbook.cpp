@@ -132,7 +132,8 @@ void Keep(QByteArray &kept, QByteArrayView line) {
 // of text makes nearly every line a header of some of them.
 HeaderShapes HeaderFieldCounts(QByteArrayView line) {
     std::array<FieldCount, 4> walks;
-    walks[int(FieldSeparator::Spaces)].start = -1;
+    FieldCount &blanks = walks[int(FieldSeparator::Spaces)];
+    blanks.start = -1;
     bool cut[3] = {false, false, false};
     quint16 named = 0;
     qsizetype lastText = -1, innerBlank = -1;
@@ -145,8 +146,8 @@ HeaderShapes HeaderFieldCounts(QByteArrayView line) {
             if (named != Names && HasName(line.sliced(plain, i - plain)))
                 named = Names;
             lastText = i - 1;
-            if (walks[3].start < 0)
-                walks[3].start = plain;
+            if (blanks.start < 0)
+                blanks.start = plain;
         }
         if (i == size)
             break;
@@ -160,12 +161,12 @@ HeaderShapes HeaderFieldCounts(QByteArrayView line) {
             }
         }
         if (role & CutsBlanks) {
-            if (walks[3].start >= 0) {
-                EndField(walks[3], line, i, FieldSeparator::Spaces, named);
-                walks[3].start = -1;
+            if (blanks.start >= 0) {
+                EndField(blanks, line, i, FieldSeparator::Spaces, named);
+                blanks.start = -1;
             }
-        } else if (walks[3].start < 0) {
-            walks[3].start = i;
+        } else if (blanks.start < 0) {
+            blanks.start = i;
         }
         if (!(role & EndSpace))
             lastText = i;
@@ -174,8 +175,8 @@ HeaderShapes HeaderFieldCounts(QByteArrayView line) {
     }
     for (int s = 0; s < 3; ++s)
         EndField(walks[s], line, size, FieldSeparator(s), named);
-    if (walks[3].start >= 0)
-        EndField(walks[3], line, size, FieldSeparator::Spaces, named);
+    if (blanks.start >= 0)
+        EndField(blanks, line, size, FieldSeparator::Spaces, named);
     const bool spaces = innerBlank >= 0 && lastText > innerBlank;
     // A line without a separator names the one channel of a line of one
     // number, which reads as a comma line.
