@@ -1,5 +1,6 @@
 #include "logfilter.h"
 
+#include "frameclock.h"
 #include "logmodel.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@ constexpr int Chunk = 1024;
 LogFilter::LogFilter(const LogModel &log, QObject *parent)
     : QAbstractListModel(parent), m_log(log) {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(0);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LogFilter::runSlice);
     connect(&log, &QAbstractItemModel::rowsInserted, this, &LogFilter::Log_RowsInserted);
     connect(&log, &QAbstractItemModel::rowsRemoved, this,
@@ -82,13 +83,16 @@ void LogFilter::runSlice() {
     for (int done = 0; more && done < SliceRows && elapsed.elapsed() < SliceMs; done += Chunk)
         more = step(Chunk);
     if (more)
-        m_timer.start();
+        m_timer.start(0);
     emit countsChanged();
 }
 
+// New rows are matched at the next frame, when they can first be shown: a
+// log that AutoClear clears several times a frame in a flood is matched
+// only in what is left of it then.
 void LogFilter::schedule() {
     if (!m_timer.isActive())
-        m_timer.start();
+        m_timer.start(MsToNextFrame());
 }
 
 void LogFilter::restart() {

@@ -14,8 +14,9 @@ class LogModel;
 // for the view; the log itself stays whole. The rows held when the filter
 // starts or changes are matched from the event loop in slices, each ending
 // after SliceRows rows or SliceMs, as Find searches; new rows are matched
-// the same way as they arrive, so a flood costs each event pass a bounded
-// share. Rows dropped from the log or cleared with it go here too.
+// the same way from the next display frame on, so a flood costs each event
+// pass a bounded share. Rows dropped from the log or cleared with it go
+// here too.
 class LogFilter : public QAbstractListModel {
     Q_OBJECT
 public:
