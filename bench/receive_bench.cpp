@@ -240,15 +240,6 @@ Figures RunTerminal(qint64 total, View kind, const QByteArray &pattern) {
     return f;
 }
 
-// Bytes logged so far, from the lines' payloads: forming their texts would
-// put the bench's own work into the window's figures.
-qint64 LoggedBytes(const LogModel &log, int &scanned) {
-    qint64 logged = 0;
-    for (; scanned < log.count(); ++scanned)
-        logged += log.payload(scanned).size();
-    return logged;
-}
-
 // Milliseconds to scroll the log by a page and paint it, averaged.
 double ScrollCost(Form1 &form) {
     QScrollBar *bar = form.List1->verticalScrollBar();
@@ -293,18 +284,20 @@ Figures RunForm(qint64 total, const QByteArray &pattern, int autoClear, const XS
     QCoreApplication::processEvents();
     QWindow *window = form.windowHandle();
 
+    // A received block is logged in the same call that announces it, before
+    // the loop can end: counting the blocks' bytes costs the window's
+    // figures nothing, where reading the lines back did.
     QEventLoop loop;
     qint64 logged = 0;
-    int scanned = 0;
     int blocks = 0;
     const LogModel &log = form.terminal().Log();
-    QObject::connect(&log, &QAbstractItemModel::rowsInserted, &loop, [&] {
-        ++blocks;
-        logged += LoggedBytes(log, scanned);
-        if (logged >= total)
-            loop.quit();
-    });
-    QObject::connect(&log, &QAbstractItemModel::modelReset, &loop, [&] { scanned = 0; });
+    QObject::connect(&form.terminal(), &Terminal::BlockReceived, &loop,
+                     [&](const QByteArray &block) {
+                         ++blocks;
+                         logged += block.size();
+                         if (logged >= total)
+                             loop.quit();
+                     });
 
     // The first key event makes the keyboard device, a QObject of the main
     // thread; the probe's events are made in another.
