@@ -2,96 +2,128 @@
 
 #include "platform/core/ansi.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tarvelink {
 
 namespace {
 
-// What a byte is to a header: bits 0-3 the separators (in FieldSeparator
-// order) whose field it gives a name, that is a character that is neither
-// a control nor a blank; then the cuts it makes, and whether the ends of a
-// line lose it as space and whether it shows Spaces as a separator.
-enum ByteRole : quint16 {
-    Names = 0xF,
-    CutsComma = 1 << 4,
-    CutsSemicolon = 1 << 5,
-    CutsTab = 1 << 6,
-    CutsBlanks = 1 << 7, // a blank of a Spaces line: blank, tab or CR
-    EndSpace = 1 << 8,   // what QByteArrayView::trimmed() drops
-    InnerBlank = 1 << 9, // a blank or tab between texts makes a Spaces line
+constexpr int LineWords = HeaderBook::MaxLine / 64;
+using LineBits = std::array<quint64, LineWords>;
+
+// One bit a byte of a line (the first byte lowest): where it cuts the
+// fields of a separator, which bytes name (neither a control nor a blank),
+// which the ends of a line lose as space (what QByteArrayView::trimmed()
+// drops), and the blanks and tabs that make a Spaces line between texts.
+struct LineMasks {
+    LineBits comma, semicolon, tab, blanks, named, space, inner;
 };
 
-constexpr quint16 Unusual = CutsComma | CutsSemicolon | CutsTab | CutsBlanks | EndSpace;
+using Bytes = unsigned char __attribute__((vector_size(16)));
 
-std::array<quint16, 256> ByteRoles() {
-    std::array<quint16, 256> roles{};
-    for (int b = 0; b < 256; ++b) {
-        const QChar c = AnsiToChar(quint8(b));
-        quint16 role = c.category() != QChar::Other_Control && !c.isSpace() ? Names : 0;
-        // A cut names nothing of the fields it cuts; a comma is a name in a
-        // field of semicolons.
-        if (b == ',')
-            role = (role & ~1) | CutsComma;
-        if (b == ';')
-            role = (role & ~2) | CutsSemicolon;
-        if (b == '\t')
-            role |= CutsTab | CutsBlanks | InnerBlank;
-        if (b == ' ')
-            role |= CutsBlanks | InnerBlank;
-        if (b == '\r')
-            role |= CutsBlanks;
-        if (b == ' ' || (b >= '\t' && b <= '\r'))
-            role |= EndSpace;
-        roles[size_t(b)] = role;
+// Sixteen lanes, each all ones or all zeros, as sixteen bits.
+quint64 LaneBits(Bytes lanes) {
+#if defined(__SSE2__)
+    return quint64(quint32(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes))));
+#else
+    quint64 bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        const quint64 x =
+            qFromLittleEndian<quint64>(reinterpret_cast<const uchar *>(&lanes) + 8 * half);
+        bits |= ((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56 << (8 * half);
     }
-    return roles;
+    return bits;
+#endif
 }
 
-const std::array<quint16, 256> Roles = ByteRoles();
+// The masks' bits of sixteen bytes, the first lowest.
+struct LaneMasks {
+    quint64 comma, semicolon, tab, blanks, named, space, inner;
+};
 
-bool HasName(QByteArrayView text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char b) { return (Roles[quint8(b)] & Names) == Names; });
+LaneMasks Lanes(Bytes v) {
+    const Bytes blank = Bytes(v == ' ');
+    const Bytes tab = Bytes(v == '\t');
+    // Windows-1252's undefined bytes are controls, its 0xA0 a blank.
+    const Bytes named = Bytes(v > 0x20) & Bytes(v != 0x7F) & Bytes(v != 0x81) & Bytes(v != 0x8D) &
+                        Bytes(v != 0x8F) & Bytes(v != 0x90) & Bytes(v != 0x9D) & Bytes(v != 0xA0);
+    // Tab, LF, VT, FF and CR are 9 to 13.
+    return {LaneBits(Bytes(v == ',')),
+            LaneBits(Bytes(v == ';')),
+            LaneBits(tab),
+            LaneBits(blank | tab | Bytes(v == '\r')),
+            LaneBits(named),
+            LaneBits(blank | Bytes(Bytes(v - 9) <= 4)),
+            LaneBits(blank | tab)};
 }
 
-// Where the first byte from at on lies that is not plain, that is one of
-// Unusual, else the size. Sixteen bytes are looked at in one step: text
-// has few such bytes.
-qsizetype NextUnusual(QByteArrayView line, qsizetype at) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
+// Sixteen bytes at a step and no branch on them: a flood of text makes
+// nearly every line a header of some separator. Only the words the line
+// covers are written, and only they are read.
+LineMasks Masks(QByteArrayView line) {
+    LineMasks m;
     const qsizetype size = line.size();
-    for (; at + 16 <= size; at += 16) {
-        Bytes v;
-        std::memcpy(&v, line.data() + at, sizeof v);
-        // Tab, LF, VT, FF and CR are 9 to 13.
-        const Bytes hit = (v == ',') | (v == ';') | (v == ' ') | (Bytes(v - 9) <= 4);
-        std::array<quint64, 2> halves;
-        std::memcpy(halves.data(), &hit, sizeof hit);
-        for (int h = 0; h < 2; ++h)
-            if (halves[size_t(h)] != 0)
-                return at + 8 * h +
-                       (std::endian::native == std::endian::little
-                            ? std::countr_zero(halves[size_t(h)])
-                            : std::countl_zero(halves[size_t(h)])) /
-                           8;
+    for (qsizetype word = 0; word * 64 < size; ++word) {
+        LaneMasks w{};
+        for (int lane = 0; lane < 64 && word * 64 + lane < size; lane += 16) {
+            const qsizetype at = word * 64 + lane;
+            // A short last step looks at the line's last sixteen bytes and
+            // drops the lanes already seen; a line shorter than that is
+            // padded with 0, which neither cuts, names nor is space.
+            Bytes v{};
+            int drop = 0;
+            if (size - at >= 16) {
+                std::memcpy(&v, line.data() + at, sizeof v);
+            } else if (size >= 16) {
+                drop = int(16 - (size - at));
+                std::memcpy(&v, line.data() + size - 16, sizeof v);
+            } else {
+                std::memcpy(&v, line.data() + at, size_t(size - at));
+            }
+            const LaneMasks l = Lanes(v);
+            const auto place = [&](quint64 bits) { return bits >> drop << lane; };
+            w.comma |= place(l.comma);
+            w.semicolon |= place(l.semicolon);
+            w.tab |= place(l.tab);
+            w.blanks |= place(l.blanks);
+            w.named |= place(l.named);
+            w.space |= place(l.space);
+            w.inner |= place(l.inner);
+        }
+        const auto at = size_t(word);
+        m.comma[at] = w.comma;
+        m.semicolon[at] = w.semicolon;
+        m.tab[at] = w.tab;
+        m.blanks[at] = w.blanks;
+        m.named[at] = w.named;
+        m.space[at] = w.space;
+        m.inner[at] = w.inner;
     }
-    while (at < size && !(Roles[quint8(line[at])] & Unusual))
-        ++at;
-    return at;
+    return m;
 }
 
-// The walk of one separator's fields: where the field under way starts
-// (-1 between the fields of Spaces), the fields so far, whether every one
-// was a name.
-struct FieldCount {
-    qsizetype start = 0;
-    int fields = 0;
-    bool header = true;
-};
+// The first bit from on before limit that is set (or clear), else limit.
+template <bool Set> qsizetype NextBit(const LineBits &bits, qsizetype from, qsizetype limit) {
+    while (from < limit) {
+        const auto w = size_t(from >> 6);
+        const quint64 word = (Set ? bits[w] : ~bits[w]) & (~quint64(0) << (from & 63));
+        if (word != 0)
+            return qMin(limit, qsizetype(w << 6) + std::countr_zero(word));
+        from = qsizetype(w + 1) << 6;
+    }
+    return limit;
+}
+
+bool AnyBit(const LineBits &bits, qsizetype from, qsizetype to) {
+    return NextBit<true>(bits, from, to) < to;
+}
 
 // Whether ReadValue() may read a number in text: its first byte but blanks
 // begins one. Most fields of text fail here.
@@ -104,15 +136,47 @@ bool MayBeNumber(QByteArrayView text) {
     return false;
 }
 
-void EndField(FieldCount &walk, QByteArrayView line, qsizetype end, FieldSeparator separator,
-              quint16 &named) {
-    const quint16 bit = quint16(1) << int(separator);
-    if (walk.header) {
-        const QByteArrayView field = line.sliced(walk.start, end - walk.start);
-        walk.header = ++walk.fields <= HeaderBook::MaxFields && (named & bit) &&
-                      !(MayBeNumber(field) && ReadValue(field, separator != FieldSeparator::Comma));
+bool NamesField(QByteArrayView line, const LineMasks &m, qsizetype from, qsizetype to,
+                bool decimalComma) {
+    if (!AnyBit(m.named, from, to))
+        return false;
+    const QByteArrayView field = line.sliced(from, to - from);
+    return !(MayBeNumber(field) && ReadValue(field, decimalComma));
+}
+
+// The field count of the line cut at every bit of cuts when every field is
+// a name, else 0.
+int CutFieldCount(QByteArrayView line, const LineMasks &m, const LineBits &cuts,
+                  bool decimalComma) {
+    const qsizetype size = line.size();
+    int fields = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype cut = NextBit<true>(cuts, from, size);
+        if (++fields > HeaderBook::MaxFields || !NamesField(line, m, from, cut, decimalComma))
+            return 0;
+        if (cut == size)
+            return fields;
+        from = cut + 1;
     }
-    named &= quint16(~bit);
+}
+
+// The same for Spaces: the fields are the runs between blanks, tabs and CRs.
+int BlankFieldCount(QByteArrayView line, const LineMasks &m) {
+    const qsizetype size = line.size();
+    int fields = 0;
+    for (qsizetype from = NextBit<false>(m.blanks, 0, size); from < size;) {
+        const qsizetype end = NextBit<true>(m.blanks, from, size);
+        if (++fields > HeaderBook::MaxFields || !NamesField(line, m, from, end, true))
+            return 0;
+        from = NextBit<false>(m.blanks, end, size);
+    }
+    return fields;
+}
+
+// A blank or tab with text on both sides.
+bool CutAtBlanks(qsizetype size, const LineMasks &m) {
+    const qsizetype inner = NextBit<true>(m.inner, NextBit<false>(m.space, 0, size), size);
+    return inner < size && NextBit<false>(m.space, inner, size) < size;
 }
 
 // Where the line of a separator and field count (1 to MaxFields) is kept.
@@ -128,64 +192,26 @@ void Keep(QByteArray &kept, QByteArrayView line) {
 
 } // namespace
 
-// One pass over the bytes walks the fields of all four separators: a flood
-// of text makes nearly every line a header of some of them.
 HeaderShapes HeaderFieldCounts(QByteArrayView line) {
-    std::array<FieldCount, 4> walks;
-    FieldCount &blanks = walks[int(FieldSeparator::Spaces)];
-    blanks.start = -1;
-    bool cut[3] = {false, false, false};
-    quint16 named = 0;
-    qsizetype lastText = -1, innerBlank = -1;
     const qsizetype size = line.size();
-    for (qsizetype i = 0;; ++i) {
-        const qsizetype plain = i;
-        i = NextUnusual(line, i);
-        // Plain bytes lie in the field under way of every separator.
-        if (i > plain) {
-            if (named != Names && HasName(line.sliced(plain, i - plain)))
-                named = Names;
-            lastText = i - 1;
-            if (blanks.start < 0)
-                blanks.start = plain;
-        }
-        if (i == size)
-            break;
-        const quint16 role = Roles[quint8(line[i])];
-        named |= role & Names;
-        for (int s = 0; s < 3; ++s) {
-            if (role & (CutsComma << s)) {
-                cut[s] = true;
-                EndField(walks[s], line, i, FieldSeparator(s), named);
-                walks[s].start = i + 1;
-            }
-        }
-        if (role & CutsBlanks) {
-            if (blanks.start >= 0) {
-                EndField(blanks, line, i, FieldSeparator::Spaces, named);
-                blanks.start = -1;
-            }
-        } else if (blanks.start < 0) {
-            blanks.start = i;
-        }
-        if (!(role & EndSpace))
-            lastText = i;
-        else if ((role & InnerBlank) && lastText >= 0 && innerBlank < 0)
-            innerBlank = i;
-    }
-    for (int s = 0; s < 3; ++s)
-        EndField(walks[s], line, size, FieldSeparator(s), named);
-    if (blanks.start >= 0)
-        EndField(blanks, line, size, FieldSeparator::Spaces, named);
-    const bool spaces = innerBlank >= 0 && lastText > innerBlank;
+    if (size > HeaderBook::MaxLine)
+        return {};
+    const LineMasks m = Masks(line);
+    const bool cut[3] = {AnyBit(m.comma, 0, size), AnyBit(m.semicolon, 0, size),
+                         AnyBit(m.tab, 0, size)};
+    const bool spaces = CutAtBlanks(size, m);
     // A line without a separator names the one channel of a line of one
     // number, which reads as a comma line.
     const bool alone = !cut[0] && !cut[1] && !cut[2] && !spaces;
-    const bool counts[4] = {cut[0] || alone, cut[1], cut[2], spaces};
     HeaderShapes shapes{};
-    for (int s = 0; s < 4; ++s)
-        if (counts[s] && walks[size_t(s)].header && walks[size_t(s)].fields > 0)
-            shapes[size_t(s)] = walks[size_t(s)].fields;
+    if (cut[0] || alone)
+        shapes[0] = CutFieldCount(line, m, m.comma, false);
+    if (cut[1])
+        shapes[1] = CutFieldCount(line, m, m.semicolon, true);
+    if (cut[2])
+        shapes[2] = CutFieldCount(line, m, m.tab, true);
+    if (spaces)
+        shapes[3] = BlankFieldCount(line, m);
     return shapes;
 }
 

@@ -47,7 +47,8 @@ private:
 // The field count of each separator, in FieldSeparator order, of which the
 // line is a header (every field a name and none a number, at most
 // MaxFields); 0 where it is none. A separator counts where it cuts the line;
-// a line that none cuts is one field of a comma line.
+// a line that none cuts is one field of a comma line. A line longer than
+// MaxLine is a header of none.
 using HeaderShapes = std::array<int, 4>;
 HeaderShapes HeaderFieldCounts(QByteArrayView line);
 

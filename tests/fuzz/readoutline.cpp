@@ -42,6 +42,8 @@ ChannelList Channels() {
 // that cuts the line, its fields every one a name and none a number.
 HeaderShapes ShapesByFields(QByteArrayView line) {
     HeaderShapes shapes{};
+    if (line.size() > HeaderBook::MaxLine)
+        return shapes;
     const QByteArrayView trimmed = line.trimmed();
     const bool cuts[4] = {line.contains(','), line.contains(';'), line.contains('\t'),
                           trimmed.contains(' ') || trimmed.contains('\t')};

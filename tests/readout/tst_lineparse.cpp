@@ -77,6 +77,7 @@ private slots:
     void prefixesPickTheirSentences();
     void headersOfEveryShapeAreKept();
     void blocksKeepTheirNewestHeaders();
+    void everyByteNamesAsReceivedNameHasIt();
     void headerFieldsNeedAName_data();
     void headerFieldsNeedAName();
 };
@@ -464,6 +465,20 @@ void TestLineParse::blocksKeepTheirNewestHeaders() {
     book.TakeBlock("cd\n");
     QCOMPARE(book.size(), std::size_t(1));
     QCOMPARE(book.Names({FieldSeparator::Comma, 1}), QStringList{"cd"});
+}
+
+// "a," and one byte is a header of two names where the byte is a name that
+// is no number: ReceivedName() keeps something of it, it is no digit, and
+// no comma cuts an empty field.
+void TestLineParse::everyByteNamesAsReceivedNameHasIt() {
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const bool name = !ReceivedName(QByteArrayView(&byte, 1)).isEmpty() &&
+                          !(b >= '0' && b <= '9') && b != ',';
+        const QByteArray line = QByteArray("a,") + byte;
+        if ((HeaderFieldCounts(line)[int(FieldSeparator::Comma)] == 2) != name)
+            QFAIL(qPrintable(QStringLiteral("byte 0x%1").arg(b, 2, 16, QLatin1Char('0'))));
+    }
 }
 
 // A field of only blanks and controls names nothing, whichever of them it
