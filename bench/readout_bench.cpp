@@ -9,9 +9,10 @@
 //   build/readout_bench --intake [MEBIBYTES]
 // --intake times the reading of a flood alone, without window or event loop:
 // the receive bench's CSV lines of four values in blocks of 4 KiB, through
-// the header book the main window keeps and through the Readout on the four
-// channels (values, history, chart), in nanoseconds a line; 30 MiB unless
-// told (the history is full after about 20).
+// the header book the main window keeps (and its random-byte flood through
+// the book) and through the Readout on the four channels (values, history,
+// chart), in nanoseconds a line; 30 MiB unless told (the history is full
+// after about 20).
 
 #include "bench/benchprocess.h"
 #include "bench/benchsupport.h"
@@ -31,6 +32,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <atomic>
@@ -106,14 +108,16 @@ double IntakeCost(const std::vector<QByteArray> &blocks, int rounds, Take take) 
 
 int PrintIntake(int rounds) {
     const std::vector<QByteArray> blocks = IntakeBlocks(CsvPattern());
-    LineSplitter splitter;
     HeaderBook headers;
-    const double headerCost = IntakeCost(blocks, rounds, [&](const QByteArray &block) {
-        splitter.Feed(block, [&](QByteArrayView line) {
-            headers.Take(line);
-            return true;
-        });
-    });
+    const double headerCost =
+        IntakeCost(blocks, rounds, [&](const QByteArray &block) { headers.TakeBlock(block); });
+    // The receive bench's flood: lines of random bytes, nearly all headers.
+    QByteArray noise(1 << 20, Qt::Uninitialized);
+    QRandomGenerator(42).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    const std::vector<QByteArray> noiseBlocks = IntakeBlocks(noise);
+    HeaderBook noiseHeaders;
+    const double noiseCost = IntakeCost(
+        noiseBlocks, rounds, [&](const QByteArray &block) { noiseHeaders.TakeBlock(block); });
     ChannelList channels(4);
     for (int c = 0; c < 4; ++c)
         channels[std::size_t(c)].Field = c + 1;
@@ -130,7 +134,8 @@ int PrintIntake(int rounds) {
     std::printf("readout_bench --intake: %d MiB of lines of four CSV values in blocks of %lld "
                 "bytes\n",
                 rounds, qlonglong(IntakeBlock));
-    std::printf("  header book: %6.1f ns a line\n", headerCost);
+    std::printf("  header book: %6.1f ns a line; on random bytes %.1f ns a line of about 256\n",
+                headerCost, noiseCost);
     std::printf("  reading:     %6.1f ns a line (lines cut, the four numbers read)\n", readingCost);
     std::printf("  Readout:     %6.1f ns a line (the same, and values, history, chart), %lld "
                 "rows kept\n",
