@@ -187,6 +187,9 @@ void UniformListView::reset() {
     const int height = log() || filter() ? m_rowHeight : 0;
     measureAfresh();
     m_rowHeight = height;
+    // The layout Qt would run later is run now: a renewal shown at a frame
+    // must not come again from Qt's timer as a second whole repaint.
+    executeDelayedItemsLayout();
     damageRenewed();
 }
 
