@@ -21,4 +21,10 @@ inline int MsToNextFrame() {
     return int(FrameMs - now % FrameMs);
 }
 
+// Milliseconds to the end of the CountFrames frames that begin with the
+// next one.
+inline int MsToNextCount() {
+    return MsToNextFrame() + (CountFrames - 1) * FrameMs;
+}
+
 } // namespace Tarvelink

@@ -284,19 +284,17 @@ void LogModel::commitCutLines(QByteArrayView bytes, qsizetype perLine, int dataT
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype left = bytes.size() - at;
         Block &block = blockWithRoom(qMin(left, perLine));
+        // The whole lines that fit, or the short last one the block has room for.
         const qsizetype fitting = (block.capacity - block.used) / perLine * perLine;
-        const qsizetype take = qMin(left, qMax(fitting, qMin(left, perLine)));
+        const qsizetype take = fitting > 0 ? qMin(left, fitting) : left;
         std::memcpy(block.data.get() + block.used, bytes.data() + at, size_t(take));
         const quint64 shape =
             MakeRef(0, m_firstBlock + m_blocks.size() - 1, dataType, m_appendSent, End::Open);
         const qsizetype lines = (take + perLine - 1) / perLine;
         for (qsizetype line = 0; line < lines;) {
-            const qsizetype slot = m_count + m_firstSlot;
-            const auto page = size_t(slot >> PageShift);
-            if (page == m_pages.size())
-                m_pages.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(PageLines)));
-            quint64 *out = m_pages[page].get() + (slot & (PageLines - 1));
-            const qsizetype run = qMin(lines - line, PageLines - (slot & (PageLines - 1)));
+            qsizetype room = 0;
+            quint64 *out = nextSlots(room);
+            const qsizetype run = qMin(lines - line, room);
             qsizetype offset = block.used + line * perLine;
             for (qsizetype i = 0; i < run; ++i, offset += perLine)
                 out[i] = shape | quint64(offset);
@@ -536,11 +534,20 @@ const LogModel::Block &LogModel::blockOf(quint64 r) const {
 }
 
 void LogModel::pushRef(quint64 r) {
+    qsizetype room = 0;
+    *nextSlots(room) = r;
+}
+
+// Where the next line's word goes, its page made when it is the first;
+// room is how many words that page has left from there.
+quint64 *LogModel::nextSlots(qsizetype &room) {
     const qsizetype slot = m_count + m_firstSlot;
     const auto page = size_t(slot >> PageShift);
     if (page == m_pages.size())
         m_pages.push_back(std::make_unique_for_overwrite<quint64[]>(size_t(PageLines)));
-    m_pages[page][size_t(slot & (PageLines - 1))] = r;
+    const qsizetype at = slot & (PageLines - 1);
+    room = PageLines - at;
+    return m_pages[page].get() + at;
 }
 
 void LogModel::addBlock(Block block) {

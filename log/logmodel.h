@@ -160,6 +160,7 @@ private:
     quint64 ref(qsizetype index) const;
     const Block &blockOf(quint64 ref) const;
     void pushRef(quint64 ref);
+    quint64 *nextSlots(qsizetype &room);
     Block &blockWithRoom(qsizetype bytes);
     void addBlock(Block block);
     void pushTime(qint64 time);

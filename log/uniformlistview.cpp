@@ -424,7 +424,7 @@ void UniformListView::damageRows(int first, int last) {
     // at every CountFrames frames.
     if (first > last) {
         if (!m_frameTimer.isActive())
-            m_frameTimer.start(MsToNextFrame() + (CountFrames - 1) * FrameMs);
+            m_frameTimer.start(MsToNextCount());
         return;
     }
     const int height = rowHeight();

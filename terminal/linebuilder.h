@@ -23,9 +23,10 @@ struct LineLayout {
 
 // Turns received and sent bytes into log lines: each line keeps its bytes
 // with the toolbar's data type read afresh for each call's lines, so it
-// shows "Received: " or "Sending: " and its bytes as that type does. A received line cut by
-// the Newline or Gap rule stays open and grows, in the type it started
-// with, with the next block while nothing else was logged in between.
+// shows "Received: " or "Sending: " and its bytes as that type does. A
+// received line cut by the Newline or Gap rule stays open and grows, in the
+// type it started with, with the next block while nothing else was logged
+// in between.
 class LineBuilder {
 public:
     LineBuilder(LogModel &log, const ShellView &shell) : m_log(log), m_shell(shell) {}

@@ -27,10 +27,6 @@ namespace {
 // The value buffer of one send holds indices 0 to 1024.
 constexpr int SendBufferSize = 1025;
 
-int MsToNextStatus() {
-    return MsToNextFrame() + (CountFrames - 1) * FrameMs;
-}
-
 } // namespace
 
 Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QObject *parent)
@@ -46,7 +42,7 @@ Terminal::Terminal(ShellView &shell, Dialogs &dialogs, QString settingsPath, QOb
         if (!std::exchange(m_statusStale, false) || m_unloaded)
             return;
         m_shell.RefreshStatusBar();
-        m_statusFrame.start(MsToNextStatus());
+        m_statusFrame.start(MsToNextCount());
     });
 }
 
@@ -161,7 +157,7 @@ void Terminal::RefreshStatusBarAtFrame() {
         return;
     }
     m_shell.RefreshStatusBar();
-    m_statusFrame.start(MsToNextStatus());
+    m_statusFrame.start(MsToNextCount());
 }
 
 void Terminal::MSComm1_DeviceLost(const QString &description) {
